@@ -13,7 +13,7 @@ constexpr char kReplacement = '?';
 
 // The 256 characters of windows-1251, read once from iconv.
 class CodePageTable {
-public:
+  public:
     CodePageTable() {
         iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
         if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -43,7 +43,7 @@ public:
         return it == fromUnicode_.end() ? kReplacement : static_cast<char>(it->second);
     }
 
-private:
+  private:
     std::array<char32_t, 256> toUnicode_{};
     std::unordered_map<char32_t, unsigned char> fromUnicode_;
 };
@@ -116,11 +116,10 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-void AppendAnsi(std::string& out, std::string_view text) {
+template <typename Buffer>
+void AppendAnsiTo(Buffer& out, std::string_view text) {
     if (IsAscii(text)) {
-        out.append(text);
+        out.insert(out.end(), text.begin(), text.end());
         return;
     }
     const CodePageTable& table = Table();
@@ -129,6 +128,16 @@ void AppendAnsi(std::string& out, std::string_view text) {
         const char32_t cp = NextCodePoint(text, i);
         out.push_back(cp == kInvalid ? kReplacement : table.FromUnicode(cp));
     }
+}
+
+}  // namespace
+
+void AppendAnsi(std::string& out, std::string_view text) {
+    AppendAnsiTo(out, text);
+}
+
+void AppendAnsi(std::vector<uint8_t>& out, std::string_view text) {
+    AppendAnsiTo(out, text);
 }
 
 std::string ToAnsi(std::string_view text) {

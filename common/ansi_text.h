@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Text in every interface is UTF-8. Where text becomes bytes (the wire, Base64 input, host names) it
-// goes through the system's 8-bit code page, windows-1251, one byte per character; bytes come back
-// the same way. Every byte value round-trips: the one byte windows-1251 leaves undefined (0x98) maps
-// to U+0098 and back, so received bytes read as text and sent again are unchanged.
+// Text in every interface is UTF-8. Where text becomes bytes (the wire, Base64 input, host names)
+// it goes through the system's 8-bit code page, windows-1251, one byte per character; bytes come
+// back the same way. Every byte value round-trips: the one byte windows-1251 leaves undefined
+// (0x98) maps to U+0098 and back, so received bytes read as text and sent again are unchanged.
 namespace quillpost {
 
 // The UTF-8 text as code-page bytes; a character the code page cannot show becomes "?", and so
@@ -15,6 +17,7 @@ std::string ToAnsi(std::string_view text);
 
 // Appends ToAnsi(text) to out without a temporary copy.
 void AppendAnsi(std::string& out, std::string_view text);
+void AppendAnsi(std::vector<uint8_t>& out, std::string_view text);
 
 // The code-page bytes as UTF-8 text.
 std::string FromAnsi(std::string_view bytes);

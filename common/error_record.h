@@ -24,12 +24,12 @@ inline constexpr const char* kOverflowText = "Overflow";
 // A raised error record. Methods that "raise" throw it; a method that re-raises with its own
 // source catches it and throws a copy with Source replaced.
 class RaisedError : public std::runtime_error {
-public:
+  public:
     explicit RaisedError(ErrorRecord record);
 
     const ErrorRecord& Record() const { return record_; }
 
-private:
+  private:
     ErrorRecord record_;
 };
 

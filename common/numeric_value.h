@@ -7,7 +7,8 @@ namespace quillpost {
 
 // The value of the number at the start of a text: an optional sign, digits, an optional decimal
 // point and fraction. Blanks, tabs and line feeds are skipped wherever they stand; reading stops at
-// the first character that cannot continue the number. "25" and "25abc" give 25; "abc" and "" give 0.
+// the first character that cannot continue the number. "25" and "25abc" give 25; "abc" and "" give
+// 0.
 double NumericValue(std::string_view text);
 
 // The nearest whole number, a half going to the even neighbour (2.5 gives 2, 3.5 gives 4).

@@ -39,7 +39,7 @@ struct Date {
 
 // A value that carries one of the types above; Text holds UTF-8.
 class TypedValue {
-public:
+  public:
     using Storage = std::variant<std::monostate, int16_t, int32_t, float, double, Currency, Date,
                                  std::string, bool, uint8_t, Bytes>;
 
@@ -66,7 +66,7 @@ public:
 
     bool operator==(const TypedValue&) const = default;
 
-private:
+  private:
     Storage value_;
 };
 

@@ -30,12 +30,13 @@ WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure);
 // Destroys the window; messages still queued for it are dropped when their turn comes.
 bool DestroyWindow(WindowHandle window);
 
-// Queues a message for the window's procedure; it runs later, from the loop, never inside this call.
+// Queues a message for the window's procedure; it runs later, from the loop, never inside this
+// call.
 bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
 // The host's own event loop (the windows of a Qt application), when the thread has one.
 class HostEvents {
-public:
+  public:
     virtual ~HostEvents() = default;
     // Runs the host's events that are waiting, then returns.
     virtual void ProcessPending() = 0;

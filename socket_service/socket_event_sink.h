@@ -10,7 +10,7 @@ namespace quillpost::ws2_32_dll {
 // knows controls only through this interface and only by weak handles: a control that has gone
 // away is never called. Both calls may raise a RaisedError; the service drops it.
 class SocketEventSink {
-public:
+  public:
     virtual ~SocketEventSink() = default;
 
     // A notification for the owner's socket: lngEvent is one event bit (read 1, write 2,
@@ -19,8 +19,8 @@ public:
 
     // A look-up completion: on success the request handle, the first IPv4 address (network
     // order), the official name and 0; on failure 0, 0, an empty name and the error number.
-    virtual void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress,
-                                  std::string& strHostName, int32_t& lngError) = 0;
+    virtual void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
+                                  int32_t& lngError) = 0;
 };
 
 // How the service holds a control: never owning, never dangling.

@@ -11,9 +11,9 @@
 #include "socket_service/winsock_errors.h"
 
 // The Windows Sockets 1.1 operations the socket control and the socket service rely on, over BSD
-// sockets. Names follow the platform's, in CamelCase so that they never meet the C library's macros.
-// A failing call returns SOCKET_ERROR (or INVALID_SOCKET, 0, nullopt where noted) and leaves its
-// Windows Sockets error number for WSAGetLastError. Every socket is non-blocking once
+// sockets. Names follow the platform's, in CamelCase so that they never meet the C library's
+// macros. A failing call returns SOCKET_ERROR (or INVALID_SOCKET, 0, nullopt where noted) and
+// leaves its Windows Sockets error number for WSAGetLastError. Every socket is non-blocking once
 // WSAAsyncSelect has been called on it, and sends never raise SIGPIPE.
 namespace quillpost::winsock {
 

@@ -22,7 +22,8 @@ int32_t InitWinsockService();
 // Stops the service when no socket is registered; otherwise does nothing.
 void CleanupWinsockService();
 
-// The hidden window, class "STATIC", titled "SOCKET_WINDOW", with WindowProc installed; 0 on failure.
+// The hidden window, class "STATIC", titled "SOCKET_WINDOW", with WindowProc installed; 0 on
+// failure.
 platform::WindowHandle CreateWinsockWindow();
 bool DestroyWinsockWindow();
 
@@ -53,8 +54,8 @@ platform::MessageId ResolveMessage();
 // Conversions offered to the controls.
 uint16_t LoWord(int32_t value);
 uint16_t HiWord(int32_t value);
-uint16_t LongToWord(int32_t value);  // raises the overflow error (6) outside 0..65535
-int32_t WordToLong(int16_t value);   // the 16-bit pattern read as 0..65535
+uint16_t LongToWord(int32_t value);               // raises the overflow error (6) outside 0..65535
+int32_t WordToLong(int16_t value);                // the 16-bit pattern read as 0..65535
 std::string StringFromPointer(const char* ansi);  // "" for nullptr
 std::string GetErrorDescription(int32_t errorCode);
 

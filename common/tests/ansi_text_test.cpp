@@ -34,7 +34,9 @@ TEST(AnsiTextTest, ConvertsCyrillicThroughWindows1251) {
 }
 
 TEST(AnsiTextTest, UnmappableAndMalformedInputBecomesQuestionMarks) {
-    EXPECT_EQ(ToAnsi("a€b"), "a\x88" "b");  // the euro sign exists in windows-1251
+    EXPECT_EQ(ToAnsi("a€b"),
+              "a\x88"
+              "b");  // the euro sign exists in windows-1251
     EXPECT_EQ(ToAnsi("日本"), "??");
     EXPECT_EQ(ToAnsi("x\xFFy"), "x?y");
     EXPECT_EQ(ToAnsi("\xD0"), "?");  // a truncated sequence
@@ -45,6 +47,9 @@ TEST(AnsiTextTest, AppendKeepsWhatIsThere) {
     std::string out = "X-";
     AppendAnsi(out, "Я");
     EXPECT_EQ(out, "X-\xDF");
+    std::vector<uint8_t> bytes = {1};
+    AppendAnsi(bytes, "Я!");
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0xDF, '!'}));
 }
 
 }  // namespace

@@ -13,11 +13,10 @@ TEST(NumericValueTest, ReadsTheNumberAtTheStart) {
         double value;
     };
     const Case cases[] = {
-        {"25", 25},       {"25abc", 25},     {"587 port", 587}, {"abc", 0},
-        {"", 0},          {"  1 2 3", 123},  {"\t\n42", 42},    {"-7", -7},
-        {"+8", 8},        {"- 5", -5},       {"3.75", 3.75},    {"1.2.3", 1.2},
-        {".5", 0.5},      {"-", 0},          {"+-1", 0},        {"12e3", 12},
-        {"\r25", 0},  // a carriage return is not skipped
+        {"25", 25},       {"25abc", 25},  {"587 port", 587}, {"abc", 0}, {"", 0},
+        {"  1 2 3", 123}, {"\t\n42", 42}, {"-7", -7},        {"+8", 8},  {"- 5", -5},
+        {"3.75", 3.75},   {"1.2.3", 1.2}, {".5", 0.5},       {"-", 0},   {"+-1", 0},
+        {"12e3", 12},     {"\r25", 0},  // a carriage return is not skipped
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
@@ -29,8 +28,9 @@ TEST(NumericValueTest, RoundsHalfToEven) {
         double value;
         int32_t rounded;
     };
-    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {0.5, 0},
-                          {1.5, 2}, {-1.5, -2}, {2147483647.0, 2147483647}};
+    const Case cases[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2},
+                          {2.4999, 2}, {2.5001, 3}, {0.5, 0},
+                          {1.5, 2},    {-1.5, -2},  {2147483647.0, 2147483647}};
     for (const Case& c : cases) {
         EXPECT_EQ(RoundToInt32(c.value, "test"), c.rounded) << c.value;
     }
