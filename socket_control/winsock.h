@@ -1,0 +1,188 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/typed_value.h"
+
+namespace quillpost {
+
+class PropertyBag;
+class WinsockEventSink;
+
+// Values of Winsock::State().
+inline constexpr int32_t sckClosed = 0;
+inline constexpr int32_t sckListening = 2;
+inline constexpr int32_t sckResolvingHost = 4;
+inline constexpr int32_t sckHostResolved = 5;
+inline constexpr int32_t sckConnecting = 6;
+inline constexpr int32_t sckConnected = 7;
+inline constexpr int32_t sckClosing = 8;
+inline constexpr int32_t sckError = 9;
+
+// Values of Winsock::Protocol().
+inline constexpr int32_t sckTCPProtocol = 0;
+inline constexpr int32_t sckUDPProtocol = 1;
+
+// The control's events. An unset callback is not called. Events are raised synchronously, from
+// inside a method (SendProgress inside SendData) or from inside the socket service's dispatch of a
+// notification; a handler may call back into the control (GetData inside DataArrival, CloseSocket
+// inside any event) but must not destroy the control that raised the event.
+struct WinsockEvents {
+    // The connection was closed (the peer closed, any last data announced) and the socket
+    // destroyed.
+    std::function<void()> OnClose;
+    // A connection started by Connect is established.
+    std::function<void()> Connect;
+    // A listening control accepted a connection; requestID is the new socket's handle (-1 when the
+    // platform's accept failed). Pass it to Accept on another control; a request nobody accepts
+    // before the handler returns is closed.
+    std::function<void(int32_t requestID)> ConnectionRequest;
+    // Bytes arrived; bytesTotal counts every byte waiting, not only the new ones.
+    std::function<void(int32_t bytesTotal)> DataArrival;
+    // An asynchronous failure: Number is the Windows Sockets error, Description is empty, Source
+    // is empty for a notification's error and "CSocket.PostGetHostEvent" for a failed connect
+    // after a look-up. What the handler leaves in Description and CancelDisplay is ignored.
+    std::function<void(int16_t Number, std::string& Description, int32_t Scode,
+                       const std::string& Source, const std::string& HelpFile, int32_t HelpContext,
+                       bool& CancelDisplay)>
+        Error;
+    // Everything handed to the last SendData has gone out; raised once, after its last
+    // SendProgress.
+    std::function<void()> SendComplete;
+    // A send call took bytesSent bytes; bytesRemaining are still waiting.
+    std::function<void(int32_t bytesSent, int32_t bytesRemaining)> SendProgress;
+};
+
+// One IPv4 TCP or UDP socket, client or server, that never blocks in its methods: the socket is
+// registered with the socket service, whose notifications become the events above. Everything
+// runs on the thread of the service's message loop.
+//
+// Methods raise quillpost::RaisedError with Windows Sockets error numbers (40006 for a wrong
+// state, 6 for a port outside 0..65535) and the Source "CSocket.<method>"; GetData, CloseSocket
+// and vbSocket never raise. Texts are UTF-8; on the wire they are windows-1251 bytes, and every
+// count (bytes, maxLen) counts bytes.
+class Winsock {
+  public:
+    // Starts the socket service (may raise its start-up error); no socket yet.
+    Winsock();
+    // UserControl_Terminate; never throws.
+    ~Winsock();
+
+    Winsock(const Winsock&) = delete;
+    Winsock& operator=(const Winsock&) = delete;
+
+    int32_t State() const { return State_; }
+    int32_t SocketHandle() const { return SocketHandle_; }
+    int32_t RemotePort() const { return RemotePort_; }
+    // Stored unchecked; a value outside 0..65535 fails (error 6) when it is used.
+    void SetRemotePort(int32_t NewValue) { RemotePort_ = NewValue; }
+    const std::string& RemoteHostIP() const { return RemoteHostIP_; }
+    const std::string& RemoteHost() const { return RemoteHost_; }
+    // A dotted address also becomes RemoteHostIP; on UDP it creates the socket and switches the
+    // broadcast option on for an address ending in ".255" and off again for any other. Raises a
+    // failing setsockopt with Source "CSocket.RemoteHost".
+    void SetRemoteHost(const std::string& NewValue);
+    int32_t Protocol() const { return Protocol_; }
+    // Ignored while the control has a socket.
+    void SetProtocol(int32_t NewValue);
+    int32_t LocalPort() const { return LocalPort_; }
+    void SetLocalPort(int32_t NewValue) { LocalPort_ = NewValue; }
+    const std::string& LocalIP() const { return LocalIP_; }
+    const std::string& LocalHostName() const { return LocalHostName_; }
+    int32_t BytesReceived() const { return BytesReceived_; }
+
+    // Replaces whatever still waits to be sent with the bytes of varData and sends at once;
+    // SendProgress comes before it returns, SendComplete from the loop once all is out. A byte
+    // array is moved in without a copy. TCP without a socket raises 40006.
+    void SendData(TypedValue varData);
+    // Like GetData, without taking the bytes.
+    void PeekData(TypedValue& varData, std::optional<int32_t> varType = {},
+                  std::optional<int32_t> maxLen = {});
+    // Binds (unless bound) and listens with a backlog of 5; State 2, or 9 when listen fails.
+    void Listen();
+    // Takes maxLen bytes (all when missing, 0 or more than wait) and sets varData from them by
+    // the type code varType (text when missing). With nothing waiting varData is unchanged; a
+    // numeric type with too few bytes leaves it unchanged, the bytes are still taken.
+    void GetData(TypedValue& varData, std::optional<int32_t> varType = {},
+                 std::optional<int32_t> maxLen = {});
+    // Connects to the host (name or dotted address) and port given, or to RemoteHost and
+    // RemotePort; a name is looked up first (State 4, then 5). The outcome comes as Connect or
+    // Error. An empty host raises 10049.
+    void Connect(std::optional<TypedValue> strRemoteHost = {},
+                 std::optional<TypedValue> lngRemotePort = {});
+    // Connected: shuts the sending side (State 8) and OnClose follows when the peer closes.
+    // Otherwise destroys the socket at once (State 0, no event).
+    void CloseSocket();
+    // Binds to strLocalIP (dotted; empty keeps LocalIP) and lngLocalPort (0 or less keeps
+    // LocalPort). A LocalIP that is not dotted raises 10049.
+    void Bind(int32_t& lngLocalPort, std::string& strLocalIP);
+    // Takes over the connection of a ConnectionRequest; State 7 and the addresses at once.
+    void Accept(int32_t& requestID);
+    // A new socket of the current Protocol registered to this control, or -1; SocketHandle is
+    // not changed.
+    int32_t vbSocket();
+    // Destroys the socket, drops pending look-ups and lets the service shut down when no socket
+    // is left. Never throws.
+    void UserControl_Terminate();
+    // Does nothing.
+    void About();
+
+    // Restores and saves "LocalPort", "Protocol", "RemoteHost" and "RemotePort", in that order.
+    void ReadProperties(const PropertyBag& PropBag);
+    void WriteProperties(PropertyBag& PropBag) const;
+
+    WinsockEvents Events;
+
+  private:
+    friend class WinsockEventSink;
+
+    bool EnsureSocket();
+    void ReadBufferSizes();
+    void ConnectTo(uint32_t address);
+    void SendBufferedData();
+    void PostWriteNotification();
+    int32_t RecvToBuffer();
+    void ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32_t> varType,
+                        std::optional<int32_t> maxLen);
+    void DestroySocket();
+    void RaiseErrorEvent(int32_t number, const std::string& source);
+
+    // Called by the socket service through the sink.
+    void PostSocketEvent(int32_t lngEvent, int32_t lngError);
+    void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
+                          int32_t& lngError);
+    void OnReadNotification();
+    void OnWriteNotification();
+    void OnAcceptNotification();
+    void OnConnectNotification();
+    void OnCloseNotification();
+
+    int32_t PendingAction_ = 0;  // after the look-up: 0 connect, 1 send the datagram
+    int32_t Protocol_ = sckTCPProtocol;
+    int32_t State_ = sckClosed;
+    int32_t BytesReceived_ = 0;
+    std::string LocalHostName_;
+    std::string LocalIP_;
+    int32_t LocalPort_ = 0;
+    std::string RemoteHost_;
+    std::string RemoteHostIP_;
+    int32_t RemotePort_ = 0;
+    int32_t SocketHandle_ = -1;
+    int32_t PendingLookup_ = 0;
+    Bytes SendBuffer_;
+    size_t SendOffset_ = 0;  // bytes of SendBuffer_ already sent
+    Bytes ReceiveBuffer_;
+    int32_t SendChunkSize_ = 0;
+    int32_t ReceiveChunkSize_ = 0;
+    int32_t DatagramSize_ = 0;
+    bool IsBound_ = false;
+    bool SendPending_ = false;
+    bool BroadcastOn_ = false;
+    std::shared_ptr<WinsockEventSink> Sink_;
+};
+
+}  // namespace quillpost
