@@ -1,0 +1,174 @@
+#include "app/password_protection.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "app/settings_store.h"
+
+namespace quillpost {
+namespace {
+
+using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+
+// Wipes the key when it goes out of scope, so it does not linger in freed memory.
+struct KeyHolder {
+    Key Bytes{};
+    ~KeyHolder() { sodium_memzero(Bytes.data(), Bytes.size()); }
+};
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw SettingsStoreError(what + " " + path + ": " + std::strerror(errno));
+}
+
+void InitSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) {
+        throw SettingsStoreError("libsodium could not be initialised");
+    }
+}
+
+std::string KeyFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
+           "/Kestrova";
+}
+
+std::string KeyPath() {
+    return KeyFolder() + "/password.key";
+}
+
+enum class KeyFile { Missing, Loaded, Unreadable };
+
+// Reads the key. A file that cannot be opened or has the wrong size is Unreadable rather than
+// Missing, so it is never silently replaced (errno tells why when the open failed).
+KeyFile ReadKey(const std::string& path, Key& key) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? KeyFile::Missing : KeyFile::Unreadable;
+    }
+    const ssize_t got = read(fd, key.data(), key.size());
+    close(fd);
+    if (got != static_cast<ssize_t>(key.size())) {
+        errno = EINVAL;
+        return KeyFile::Unreadable;
+    }
+    return KeyFile::Loaded;
+}
+
+void WriteAll(int fd, const Key& key, const std::string& path) {
+    if (write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()) || fsync(fd) != 0) {
+        const int saved = errno;
+        close(fd);
+        unlink(path.c_str());
+        errno = saved;
+        Fail("cannot write the key file", path);
+    }
+    close(fd);
+}
+
+// Makes a new key file. It is written under a unique name with O_EXCL and mode 0600 and then
+// linked into place, so a concurrent first use never sees a half-written key: the loser of the
+// race reads the winner's key.
+void CreateKey(Key& key) {
+    const std::string folder = KeyFolder();
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        Fail("cannot create the folder", folder);
+    }
+    const std::string path = KeyPath();
+    const std::string temporary = path + "." + std::to_string(getpid()) + ".new";
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Fail("cannot create the key file", temporary);
+    }
+    randombytes_buf(key.data(), key.size());
+    WriteAll(fd, key, temporary);
+    const int linked = link(temporary.c_str(), path.c_str());
+    const int linkError = errno;
+    unlink(temporary.c_str());
+    if (linked == 0) {
+        return;
+    }
+    errno = linkError;
+    if (linkError != EEXIST || ReadKey(path, key) != KeyFile::Loaded) {
+        Fail("cannot create the key file", path);
+    }
+}
+
+void LoadOrCreateKey(Key& key) {
+    switch (ReadKey(KeyPath(), key)) {
+        case KeyFile::Loaded:
+            return;
+        case KeyFile::Missing:
+            CreateKey(key);
+            return;
+        case KeyFile::Unreadable:
+            Fail("cannot read the key file", KeyPath());
+    }
+}
+
+std::string ToBase64(const std::vector<unsigned char>& bytes) {
+    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();  // the terminating NUL that sodium writes
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> FromBase64(const std::string& text) {
+    std::vector<unsigned char> bytes(text.size());
+    size_t length = 0;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+        return std::nullopt;
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+}  // namespace
+
+std::string ProtectPassword(const std::string& password) {
+    InitSodium();
+    KeyHolder key;
+    LoadOrCreateKey(key.Bytes);
+    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                      password.size());
+    unsigned char* nonce = sealed.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                          nonce, key.Bytes.data());
+    return ToBase64(sealed);
+}
+
+std::string UnprotectPassword(const std::string& stored) {
+    InitSodium();
+    const std::optional<std::vector<unsigned char>> sealed = FromBase64(stored);
+    if (!sealed || sealed->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+        return stored;
+    }
+    KeyHolder key;
+    if (ReadKey(KeyPath(), key.Bytes) != KeyFile::Loaded) {
+        return stored;
+    }
+    const unsigned char* nonce = sealed->data();
+    const size_t cipherLength = sealed->size() - crypto_secretbox_NONCEBYTES;
+    std::string password(cipherLength - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES, cipherLength, nonce,
+                                   key.Bytes.data()) != 0) {
+        return stored;
+    }
+    return password;
+}
+
+}  // namespace quillpost

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The per-user settings store: an INI file in the user's configuration folder, application
+// "Kestrova", group "Quorl", every value a text. "AuthPassword" is kept protected (see
+// password_protection.h); every other value is stored as given.
+namespace quillpost {
+
+// One server setting: its key in the store and the text it has when nothing is stored.
+struct ServerSetting {
+    const char* Key;
+    const char* BuiltInText;
+};
+
+// The six server settings in the order they are shown, read and written.
+inline constexpr ServerSetting kServerSettings[] = {
+    {"FromName", "Quillpost"},           {"MailServer", "localhost"}, {"MailServerPort", "25"},
+    {"FromMail", "quillpost@localhost"}, {"AuthLogin", "quillpost"},  {"AuthPassword", ""},
+};
+
+// Raised when the store cannot be written; the text says why.
+class SettingsStoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The value stored under the key, or defaultValue when the key is not stored. A stored password
+// is unprotected; one that cannot be (a plain text, for instance) is returned unchanged.
+std::string ReadSetting(const std::string& key, const std::string& defaultValue);
+
+// Stores the value under the key, creating or replacing it; a password is protected first.
+// Raises SettingsStoreError when the value could not be written.
+void WriteSetting(const std::string& key, const std::string& value);
+
+// Whether the store's file exists yet.
+bool SettingsStoreExists();
+
+}  // namespace quillpost

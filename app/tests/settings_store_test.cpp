@@ -1,0 +1,152 @@
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include "app/settings_store.h"
+#include "app/tests/temporary_home.h"
+
+namespace quillpost {
+
+class SettingsStoreTest : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SettingsStoreTest(const TemporaryHome& home) : home_(home) {}
+
+  private slots:
+    void cleanup() {
+        QFile::remove(StorePath());
+        QDir(StorePath()).removeRecursively();
+        QDir(home_.DataFolder() + "/Kestrova").removeRecursively();
+    }
+
+    void missingKeyGivesTheDefault() {
+        QVERIFY(!SettingsStoreExists());
+        for (const ServerSetting& setting : kServerSettings) {
+            QCOMPARE(ReadSetting(setting.Key, setting.BuiltInText), setting.BuiltInText);
+        }
+        QVERIFY(!SettingsStoreExists());
+    }
+
+    void writtenValueIsReadBack_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("name") << "FromName"
+                              << "Пётр Иванов";
+        QTest::newRow("port with letters") << "MailServerPort"
+                                           << "25abc";
+        QTest::newRow("empty server") << "MailServer"
+                                      << "";
+        QTest::newRow("commas and spaces") << "FromName"
+                                           << " a, b ;c ";
+        QTest::newRow("password") << "AuthPassword"
+                                  << "секрет 123";
+        QTest::newRow("empty password") << "AuthPassword"
+                                        << "";
+    }
+    void writtenValueIsReadBack() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        WriteSetting(key.toStdString(), value.toStdString());
+        QVERIFY(SettingsStoreExists());
+        QCOMPARE(QString::fromStdString(ReadSetting(key.toStdString(), "default")), value);
+    }
+
+    void storeLivesInTheConfigurationFolder() {
+        WriteSetting("MailServer", "127.0.0.1");
+        QSettings raw(StorePath(), QSettings::IniFormat);
+        QCOMPARE(raw.value("Quorl/MailServer").toString(), QString("127.0.0.1"));
+    }
+
+    void passwordIsNeverStoredPlain() {
+        const std::string password = "hunter2-пароль";
+        WriteSetting("AuthPassword", password);
+        QFile file(StorePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray contents = file.readAll();
+        QVERIFY(!contents.contains("hunter2"));
+        QSettings raw(StorePath(), QSettings::IniFormat);
+        const QByteArray stored = raw.value("Quorl/AuthPassword").toString().toLatin1();
+        // 24 bytes of nonce and 16 of authentication tag at least.
+        QVERIFY(QByteArray::fromBase64(stored).size() >= 40 + int(password.size()));
+    }
+
+    void samePasswordIsSealedDifferentlyEachTime() {
+        WriteSetting("AuthPassword", "same");
+        const QString first = RawPassword();
+        WriteSetting("AuthPassword", "same");
+        QVERIFY(RawPassword() != first);
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("same"));
+    }
+
+    void valueThatDoesNotDecryptIsReturnedUnchanged_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain text") << "plain password";
+        QTest::newRow("short Base64") << "c2VjcmV0";
+        QTest::newRow("long Base64 under no key")
+            << "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    }
+    void valueThatDoesNotDecryptIsReturnedUnchanged() {
+        QFETCH(QString, stored);
+        {
+            QSettings raw(StorePath(), QSettings::IniFormat);
+            raw.setValue("Quorl/AuthPassword", stored);
+        }
+        QCOMPARE(QString::fromStdString(ReadSetting("AuthPassword", "")), stored);
+    }
+
+    void tamperedPasswordIsReturnedUnchanged() {
+        WriteSetting("AuthPassword", "secret");
+        QByteArray sealed = QByteArray::fromBase64(RawPassword().toLatin1());
+        sealed[sealed.size() - 1] = static_cast<char>(sealed[sealed.size() - 1] ^ 1);
+        const QString tampered = QString::fromLatin1(sealed.toBase64());
+        {
+            QSettings raw(StorePath(), QSettings::IniFormat);
+            raw.setValue("Quorl/AuthPassword", tampered);
+        }
+        QCOMPARE(QString::fromStdString(ReadSetting("AuthPassword", "")), tampered);
+    }
+
+    void readingNeverCreatesTheKey() {
+        ReadSetting("AuthPassword", "");
+        QVERIFY(!QFile::exists(KeyPath()));
+    }
+
+    void keyFileIsReadableByTheUserAlone() {
+        WriteSetting("AuthPassword", "secret");
+        struct stat status {};
+        QCOMPARE(stat(KeyPath().toLocal8Bit().constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+        QCOMPARE(status.st_size, 32);
+    }
+
+    void unwritableStoreIsReported() {
+        // A folder where the file should be cannot be replaced by the store's file.
+        QVERIFY(QDir().mkpath(StorePath()));
+        QVERIFY_THROWS_EXCEPTION(SettingsStoreError, WriteSetting("MailServer", "x"));
+    }
+
+  private:
+    QString StorePath() const { return home_.ConfigFolder() + "/Kestrova.ini"; }
+    QString KeyPath() const { return home_.DataFolder() + "/Kestrova/password.key"; }
+    QString RawPassword() const {
+        return QSettings(StorePath(), QSettings::IniFormat).value("Quorl/AuthPassword").toString();
+    }
+
+    const TemporaryHome& home_;
+};
+
+}  // namespace quillpost
+
+int main(int argc, char** argv) {
+    const quillpost::TemporaryHome home;
+    QCoreApplication app(argc, argv);
+    quillpost::SettingsStoreTest test(home);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "settings_store_test.moc"
