@@ -140,9 +140,11 @@ class Winsock {
   private:
     friend class WinsockEventSink;
 
+    bool IsUdp() const { return Protocol_ != sckTCPProtocol; }
     bool EnsureSocket();
     void ReadBufferSizes();
-    void ConnectTo(uint32_t address);
+    // Starts connecting to the address and RemotePort; 0 or the platform's error number.
+    [[nodiscard]] int32_t ConnectTo(uint32_t address);
     void SendBufferedData();
     void PostWriteNotification();
     int32_t RecvToBuffer();
@@ -176,7 +178,6 @@ class Winsock {
     Bytes SendBuffer_;
     size_t SendOffset_ = 0;  // bytes of SendBuffer_ already sent
     Bytes ReceiveBuffer_;
-    int32_t SendChunkSize_ = 0;
     int32_t ReceiveChunkSize_ = 0;
     int32_t DatagramSize_ = 0;
     bool IsBound_ = false;

@@ -1,0 +1,20 @@
+#include "socket_control/socket_calls_p.h"
+
+#include "common/error_record.h"
+#include "socket_service/ws2_32_dll.h"
+
+namespace quillpost {
+
+void RaiseLastSocketError(const char* source) {
+    Raise(winsock::WSAGetLastError(), "", source);
+}
+
+winsock::SockAddrIn SocketAddress(uint32_t address, int32_t port) {
+    return winsock::SockAddrIn{winsock::Htons(ws2_32_dll::LongToWord(port)), address};
+}
+
+int32_t PortOf(const winsock::SockAddrIn& address) {
+    return ws2_32_dll::WordToLong(static_cast<int16_t>(winsock::Ntohs(address.Port)));
+}
+
+}  // namespace quillpost

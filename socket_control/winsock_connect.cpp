@@ -1,0 +1,88 @@
+#include "common/ansi_text.h"
+#include "common/error_record.h"
+#include "common/numeric_value.h"
+#include "socket_control/error_source_p.h"
+#include "socket_control/socket_calls_p.h"
+#include "socket_control/typed_value_text.h"
+#include "socket_control/winsock.h"
+#include "socket_control/winsock_event_sink_p.h"
+#include "socket_service/ws2_32_dll.h"
+
+namespace quillpost {
+
+using namespace winsock;
+
+void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
+                      std::optional<TypedValue> lngRemotePort) {
+    RunWithSource("CSocket.Connect", [&] {
+        if (!EnsureSocket()) {
+            return;
+        }
+        if (strRemoteHost) {
+            if (std::string host = TextOf(*strRemoteHost); !host.empty()) {
+                RemoteHost_ = std::move(host);
+            }
+        }
+        if (lngRemotePort) {
+            if (auto port = NumberOf(*lngRemotePort)) {
+                RemotePort_ = RoundToInt32(*port, "CSocket.Connect");
+            }
+        }
+        if (RemoteHost_.empty()) {
+            Raise(WSAEADDRNOTAVAIL, "", "CSocket.Connect");
+        }
+        PendingAction_ = 0;
+        const uint32_t address = InetAddr(ToAnsi(RemoteHost_));
+        if (address != kInaddrNone) {
+            if (const int32_t error = ConnectTo(address)) {
+                Raise(error, "", "CSocket.Connect");
+            }
+            return;
+        }
+        State_ = sckResolvingHost;
+        PendingLookup_ = ws2_32_dll::ResolveHost(RemoteHost_, Sink_);
+        if (PendingLookup_ == 0) {
+            // The look-up never started: show the failure in State as a failed look-up does.
+            const ErrorRecord failure = LastErrorRecord();
+            State_ = sckError;
+            DestroySocket();
+            Raise(failure.Number, failure.Description, "CSocket.Connect");
+        }
+    });
+}
+
+int32_t Winsock::ConnectTo(uint32_t address) {
+    if (winsock::Connect(SocketHandle_, SocketAddress(address, RemotePort_)) != SOCKET_ERROR) {
+        return 0;
+    }
+    const int32_t error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+        return error;
+    }
+    State_ = sckConnecting;
+    return 0;
+}
+
+void Winsock::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
+                               int32_t& lngError) {
+    RunWithSource("CSocket.PostGetHostEvent", [&] {
+        if (lngError > 0) {
+            State_ = sckError;
+            RaiseErrorEvent(lngError, "");
+            return;
+        }
+        if (lngRequest == 0 || lngRequest != PendingLookup_) {
+            return;
+        }
+        State_ = sckHostResolved;
+        RemoteHost_ = strHostName;
+        RemoteHostIP_ = InetNtoa(lngAddress);
+        if (PendingAction_ != 0) {
+            SendBufferedData();
+        } else if (const int32_t error = ConnectTo(lngAddress)) {
+            RaiseErrorEvent(error, "CSocket.PostGetHostEvent");
+        }
+    });
+}
+
+}  // namespace quillpost

@@ -1,0 +1,20 @@
+#include "socket_control/winsock_event_sink_p.h"
+
+#include "socket_control/winsock.h"
+
+namespace quillpost {
+
+void WinsockEventSink::PostSocketEvent(int32_t lngEvent, int32_t lngError) {
+    if (owner_ != nullptr) {
+        owner_->PostSocketEvent(lngEvent, lngError);
+    }
+}
+
+void WinsockEventSink::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress,
+                                        std::string& strHostName, int32_t& lngError) {
+    if (owner_ != nullptr) {
+        owner_->PostGetHostEvent(lngRequest, lngAddress, strHostName, lngError);
+    }
+}
+
+}  // namespace quillpost

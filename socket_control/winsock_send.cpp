@@ -1,0 +1,90 @@
+#include <algorithm>
+#include <climits>
+
+#include "common/error_record.h"
+#include "socket_control/raise_event_p.h"
+#include "socket_control/socket_calls_p.h"
+#include "socket_control/typed_value_bytes.h"
+#include "socket_control/winsock.h"
+#include "socket_control/winsock_event_sink_p.h"
+#include "socket_service/ws2_32_dll.h"
+
+namespace quillpost {
+
+using namespace winsock;
+
+namespace {
+
+inline constexpr int32_t kWrongStateError = 40006;
+inline constexpr const char* kWrongStateText =
+    "Wrong protocol or connection state for the requested transaction or request.";
+
+}  // namespace
+
+void Winsock::SendData(TypedValue varData) {
+    try {
+        if (IsUdp()) {
+            if (!EnsureSocket()) {
+                return;
+            }
+        } else if (SocketHandle_ == -1) {
+            Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
+        }
+        SendBuffer_ = BytesOf(std::move(varData));
+        SendOffset_ = 0;
+        SendPending_ = true;
+        SendBufferedData();
+    } catch (const RaisedError& error) {
+        if (error.Record().Number == WSAENOTSOCK) {
+            Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
+        }
+        Raise(error.Record().Number, error.Record().Description, "CSocket.SendData");
+    }
+}
+
+void Winsock::SendBufferedData() {
+    SendPending_ = true;
+    const char* data = reinterpret_cast<const char*>(SendBuffer_.data()) + SendOffset_;
+    const int length =
+        static_cast<int>(std::min<size_t>(SendBuffer_.size() - SendOffset_, INT_MAX));
+    int result = 0;
+    if (!IsUdp()) {
+        result = Send(SocketHandle_, data, length);
+    } else if (RemoteHostIP_.empty()) {
+        PendingAction_ = 1;
+        PendingLookup_ = ws2_32_dll::ResolveHost(RemoteHost_, Sink_);
+        if (PendingLookup_ == 0) {
+            const ErrorRecord failure = LastErrorRecord();
+            State_ = sckError;
+            Raise(failure.Number, failure.Description, "CSocket.SendData");
+        }
+        return;
+    } else {
+        result = SendTo(SocketHandle_, data, length,
+                        SocketAddress(InetAddr(RemoteHostIP_), RemotePort_));
+    }
+    if (result == SOCKET_ERROR) {
+        const int32_t error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            return;  // the platform's next write notification continues
+        }
+        Raise(error, "", "CSocket.SendData");
+    }
+    // The offset moves instead of the bytes, so that a large buffer sent in pieces costs linear
+    // time.
+    SendOffset_ += result;
+    const auto remaining = static_cast<int32_t>(SendBuffer_.size() - SendOffset_);
+    if (remaining == 0) {
+        SendBuffer_ = Bytes();
+        SendOffset_ = 0;
+        PostWriteNotification();
+    }
+    RaiseEvent(Events.SendProgress, result, remaining);
+}
+
+void Winsock::PostWriteNotification() {
+    platform::PostMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
+                          static_cast<platform::WParam>(SocketHandle_), kFdWrite);
+}
+
+}  // namespace quillpost
