@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/typed_value.h"
+
+// The client side of SMTP as the dialogue speaks it: command texts (RFC 5321, section 4.1.1, and
+// AUTH LOGIN of RFC 4954), reply lines (section 4.2) and data transparency (section 4.5.2).
+namespace quillpost {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+inline constexpr std::string_view kAuthLoginCommand = "AUTH LOGIN\r\n";
+inline constexpr std::string_view kDataCommand = "DATA\r\n";
+inline constexpr std::string_view kEndOfData = "\r\n.\r\n";
+inline constexpr std::string_view kQuitCommand = "QUIT\r\n";
+
+std::string HeloCommand(std::string_view localHostName);
+std::string EhloCommand(std::string_view localHostName);
+// "MAIL FROM: <" with a space after the colon.
+std::string MailFromCommand(std::string_view sender);
+// "RCPT TO:<" without one.
+std::string RcptToCommand(std::string_view recipient);
+
+// The code of a reply: the number its first three characters form, blanks ignored; 0 when they
+// do not begin with one. Not rounded ("2.5 ok" gives 2.5).
+double ReplyCode(std::string_view reply);
+
+// A line (without its line end) of a multi-line reply that more lines follow: "ddd-".
+bool IsContinuationLine(std::string_view line);
+
+// The message with every line that begins with "." given one more "." in front, as pieces to send
+// one after the other. When no line needs it, the message itself is the only piece, moved rather
+// than copied. Otherwise the first piece holds a stuffed copy of the lines before the last line
+// that needs a dot, and the second is the rest, left in the message's own buffer; so the
+// message is held only once even when its body has such lines.
+std::vector<Bytes> DotStuffedPieces(Bytes message);
+
+}  // namespace quillpost

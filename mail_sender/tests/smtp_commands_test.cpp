@@ -1,0 +1,96 @@
+#include "mail_sender/smtp_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillpost {
+namespace {
+
+Bytes ToBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string Joined(const std::vector<Bytes>& pieces) {
+    std::string all;
+    for (const Bytes& piece : pieces) {
+        all.append(piece.begin(), piece.end());
+    }
+    return all;
+}
+
+TEST(SmtpCommandsTest, CommandsAreByteExact) {
+    EXPECT_EQ(HeloCommand("host.local"), "HELO host.local\r\n");
+    EXPECT_EQ(EhloCommand("host.local"), "EHLO host.local\r\n");
+    EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM: <a@b.c>\r\n");
+    EXPECT_EQ(RcptToCommand("d@e.f"), "RCPT TO:<d@e.f>\r\n");
+    EXPECT_EQ(RcptToCommand(""), "RCPT TO:<>\r\n");
+    EXPECT_EQ(kAuthLoginCommand, "AUTH LOGIN\r\n");
+    EXPECT_EQ(kDataCommand, "DATA\r\n");
+    EXPECT_EQ(kEndOfData, "\r\n.\r\n");
+    EXPECT_EQ(kQuitCommand, "QUIT\r\n");
+}
+
+TEST(SmtpCommandsTest, ReplyCodeReadsTheFirstThreeCharacters) {
+    const struct {
+        std::string_view reply;
+        double code;
+    } cases[] = {
+        {"250 ok\r\n", 250}, {"2501\r\n", 250}, {"354", 354},   {"25", 25},   {"", 0},
+        {"hello\r\n", 0},    {" 25 x", 25},     {"2.5 x", 2.5}, {"-42", -42}, {"5 5", 55},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReplyCode(c.reply), c.code) << c.reply;
+    }
+}
+
+TEST(SmtpCommandsTest, ContinuationLinesHaveThreeDigitsAndAHyphen) {
+    EXPECT_TRUE(IsContinuationLine("250-SIZE 1000"));
+    EXPECT_TRUE(IsContinuationLine("220-"));
+    EXPECT_FALSE(IsContinuationLine("250 ok"));
+    EXPECT_FALSE(IsContinuationLine("250"));
+    EXPECT_FALSE(IsContinuationLine("25-x"));
+    EXPECT_FALSE(IsContinuationLine("abc-def"));
+    EXPECT_FALSE(IsContinuationLine(""));
+}
+
+TEST(SmtpCommandsTest, DotStuffingDoublesEveryLeadingDot) {
+    const struct {
+        std::string_view message;
+        std::string_view sent;
+    } cases[] = {
+        {"", ""},
+        {"plain\r\nlines\r\n", "plain\r\nlines\r\n"},
+        {".\r\n", "..\r\n"},
+        {"a\r\n.\r\nb\r\n", "a\r\n..\r\nb\r\n"},
+        {"..x\r\n", "...x\r\n"},
+        {"a.b\r\n .c\r\n", "a.b\r\n .c\r\n"},
+        {".a\r\nb\r\n.c\r\nd\r\n", "..a\r\nb\r\n..c\r\nd\r\n"},
+        {"x\r\n.", "x\r\n.."},
+        {"x\n.y\n", "x\n..y\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Joined(DotStuffedPieces(ToBytes(c.message))), c.sent) << c.message;
+    }
+}
+
+TEST(SmtpCommandsTest, MessageWithoutDottedLinesIsMovedNotCopied) {
+    Bytes message = ToBytes("Subject: x\r\n\r\nbody\r\n");
+    const uint8_t* storage = message.data();
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(message));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].data(), storage);
+}
+
+TEST(SmtpCommandsTest, TailAfterTheLastDottedLineStaysInTheMessageBuffer) {
+    Bytes message = ToBytes("a\r\n.b\r\nattachment lines\r\n");
+    const uint8_t* storage = message.data();
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(message));
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(std::string(pieces[0].begin(), pieces[0].end()), "a\r\n.");
+    EXPECT_EQ(std::string(pieces[1].begin(), pieces[1].end()), ".b\r\nattachment lines\r\n");
+    EXPECT_EQ(pieces[1].data(), storage);
+}
+
+}  // namespace
+}  // namespace quillpost
