@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/typed_value.h"
@@ -92,21 +93,27 @@ class SMTP {
     void OnDataArrival();
     void OnSendComplete();
     void HandleReply(const std::string& reply);
-    bool WillAuthenticate() const;
-    void SetStatusText(std::string text);
-    void RaiseStatusChange(const std::string& text);
-    void RaiseErrorSend(const std::string& text);
-    void SendText(TypedValue data);
     void SendMessageText();
+    void SendNextRecipient();
+    void Quit();
+    // Both send paths: hands data to SendData; a failure ends the dialogue and gives false.
+    bool Transmit(TypedValue data);
+    bool WillAuthenticate() const;
+    void SetStatusText(std::string_view text);
+    // By value: a handler that pumps messages may see StatusText change meanwhile.
+    void RaiseStatusChange(std::string text);
+    void RaiseErrorSend(const std::string& text);
+    // ErrorSend with text, then EndDialogue.
+    void EndWithError(const std::string& text);
+    // Closes the socket, clears Busy and sets "Соединение закрыто".
     void EndDialogue();
 
     std::string StatusText_;
     bool WaitingForGreeting_ = false;
-    std::string ReplyText_;
     Bytes MessageText_;
     std::deque<std::string> Recipients_;
     SmtpReplyAssembler Replies_;
-    std::deque<Bytes> Unsent_;  // pieces of the data that follow once the current send is out
+    std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;
 };
 
