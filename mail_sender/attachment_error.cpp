@@ -1,0 +1,8 @@
+#include "mail_sender/attachment_error.h"
+
+namespace quillpost {
+
+AttachmentError::AttachmentError(const std::string& path)
+    : std::runtime_error("Не удалось прочитать файл вложения: " + path), path_(path) {}
+
+}  // namespace quillpost

@@ -1,0 +1,66 @@
+#include "mail_sender/attachment_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "mail_sender/attachment_error.h"
+
+namespace quillpost {
+
+AttachmentFile::AttachmentFile(std::string path) : path_(std::move(path)) {
+    // O_NONBLOCK keeps a named pipe from blocking the open; only regular files pass the check.
+    descriptor_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (descriptor_ < 0 || fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+        throw AttachmentError(path_);
+    }
+    size_ = static_cast<std::size_t>(status.st_size);
+}
+
+AttachmentFile::~AttachmentFile() {
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
+}
+
+AttachmentFile::AttachmentFile(AttachmentFile&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(other.descriptor_), size_(other.size_) {
+    other.descriptor_ = -1;
+}
+
+std::string AttachmentFile::Name() const {
+    return std::filesystem::path(path_).filename().string();
+}
+
+void AttachmentFile::ReadBlocks(
+    std::size_t blockSize, const std::function<void(std::span<const uint8_t>)>& consume) const {
+    std::vector<uint8_t> block(std::min(blockSize, size_));
+    std::size_t offset = 0;
+    while (offset < size_) {
+        const std::size_t wanted = std::min(block.size(), size_ - offset);
+        std::size_t filled = 0;
+        while (filled < wanted) {
+            const ssize_t got = pread(descriptor_, block.data() + filled, wanted - filled,
+                                      static_cast<off_t>(offset + filled));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                throw AttachmentError(path_);
+            }
+            filled += static_cast<std::size_t>(got);
+        }
+        consume(std::span<const uint8_t>(block.data(), wanted));
+        offset += wanted;
+    }
+}
+
+}  // namespace quillpost

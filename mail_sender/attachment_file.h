@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace quillpost {
+
+// A regular file opened for reading as raw bytes; opening never creates it. Its size is taken
+// when it is opened, and that many bytes are what ReadBlocks reads, however the file changes.
+class AttachmentFile {
+  public:
+    // Throws AttachmentError when path names no regular file that can be opened for reading.
+    explicit AttachmentFile(std::string path);
+    ~AttachmentFile();
+
+    AttachmentFile(AttachmentFile&& other) noexcept;
+    AttachmentFile& operator=(AttachmentFile&&) = delete;
+    AttachmentFile(const AttachmentFile&) = delete;
+    AttachmentFile& operator=(const AttachmentFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::size_t Size() const { return size_; }
+
+    // The name part of the path: the file's name without its folder.
+    std::string Name() const;
+
+    // Hands the Size() bytes from the start of the file to consume in order, in blocks of
+    // blockSize bytes (the last one shorter). Throws AttachmentError when a read fails or the
+    // file ends early.
+    void ReadBlocks(std::size_t blockSize,
+                    const std::function<void(std::span<const uint8_t>)>& consume) const;
+
+  private:
+    std::string path_;
+    int descriptor_ = -1;
+    std::size_t size_ = 0;
+};
+
+}  // namespace quillpost
