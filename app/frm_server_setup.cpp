@@ -1,0 +1,150 @@
+#include "app/frm_server_setup.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/dialog_flags.h"
+#include "app/settings_store.h"
+#include "app/twips.h"
+#include "common/numeric_value.h"
+
+namespace quillpost {
+namespace {
+
+constexpr int kPortField = 2;
+constexpr int kPasswordField = 5;
+constexpr int kApply = 2;
+
+// Each field with the label beside it, in twips inside Frame1; every field is 285 high and its
+// label stands at its top.
+struct FieldPlace {
+    const char* LabelName;
+    const char* LabelText;
+    int LabelLeft;
+    int Top;
+    int FieldLeft;
+    int FieldWidth;
+};
+constexpr FieldPlace kFieldPlaces[frmServerSetup::kFieldCount] = {
+    {"Label4", "От кого:", 240, 480, 1440, 2895},
+    {"Label3", "Сервер:", 240, 960, 1440, 2895},
+    {"Label1", "SMTP-порт:", 2520, 1440, 3720, 615},
+    {"Label5", "От кого (email):", 240, 1920, 1440, 2895},
+    {"Label7(0)", "Логин:", 1560, 2400, 2760, 1575},
+    {"Label7(1)", "Пароль:", 1560, 2880, 2760, 1575},
+};
+
+struct ButtonPlace {
+    const char* Text;
+    int Left;
+};
+constexpr ButtonPlace kButtonPlaces[] = {{"Ok", 840}, {"Отмена", 2400}, {"Применить", 3720}};
+
+QString IndexedName(const char* name, int index) {
+    return QString("%1(%2)").arg(name).arg(index);
+}
+
+// The port as its numeric value written back as a plain number: "25abc" shows "25".
+QString PortAsNumber(const QString& text) {
+    return QString::number(NumericValue(text.toStdString()), 'g', 15);
+}
+
+}  // namespace
+
+frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
+    setWindowTitle("Настройка сервера");
+    setFixedSize(TwipsSize(5190, 4770));
+
+    auto* frame = new QGroupBox("Параметры сервера", this);
+    frame->setObjectName("Frame1");
+    frame->setGeometry(TwipsRect(240, 240, 4695, 3495));
+
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldPlace& place = kFieldPlaces[i];
+        auto* label = new QLabel(place.LabelText, frame);
+        label->setObjectName(place.LabelName);
+        label->move(TwipsToPixels(place.LabelLeft), TwipsToPixels(place.Top));
+        label->adjustSize();
+
+        Text1_[i] = new QLineEdit(kServerSettings[i].BuiltInText, frame);
+        Text1_[i]->setObjectName(IndexedName("Text1", i));
+        Text1_[i]->setGeometry(TwipsRect(place.FieldLeft, place.Top, place.FieldWidth, 285));
+        connect(Text1_[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+    }
+    Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
+    Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+
+    for (int i = 0; i < int(Command1_.size()); ++i) {
+        Command1_[i] = new QPushButton(kButtonPlaces[i].Text, this);
+        Command1_[i]->setObjectName(IndexedName("Command1", i));
+        Command1_[i]->setGeometry(TwipsRect(kButtonPlaces[i].Left, 4080, 1215, 375));
+        Command1_[i]->setAutoDefault(false);
+        connect(Command1_[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+
+    Load();
+}
+
+QString frmServerSetup::FieldText(int index) const {
+    return Text1_.at(index)->text();
+}
+
+void frmServerSetup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmServerSetup::Load() {
+    for (int i = 0; i < kFieldCount; ++i) {
+        const QString stored = QString::fromStdString(
+            ReadSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString()));
+        Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
+    }
+    // Filling the fields enabled "Применить" through their change events.
+    Command1_[kApply]->setEnabled(false);
+}
+
+void frmServerSetup::Text1_Change(int /*index*/) {
+    Command1_[kApply]->setEnabled(true);
+}
+
+void frmServerSetup::Command1_Click(int index) {
+    switch (index) {
+        case 0:
+            if (WriteAllSettings()) {
+                close();
+            }
+            break;
+        case 1:
+            close();
+            break;
+        case kApply:
+            if (WriteAllSettings()) {
+                Command1_[kApply]->setEnabled(false);
+            }
+            break;
+    }
+}
+
+bool frmServerSetup::WriteAllSettings() {
+    try {
+        for (int i = 0; i < kFieldCount; ++i) {
+            WriteSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString());
+        }
+        return true;
+    } catch (const SettingsStoreError& error) {
+        // The dialog stays as it is, so nothing the user typed is lost.
+        QMessageBox::critical(this, "Quillpost",
+                              QString("Не удалось сохранить настройки.\n%1").arg(error.what()));
+        return false;
+    }
+}
+
+}  // namespace quillpost

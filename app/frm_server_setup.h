@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+
+namespace quillpost {
+
+// The server settings dialog. Its six fields Text1(0..5) hold the settings of kServerSettings in
+// that order; creating the dialog loads them from the store. "Ok" and "Применить" write all six;
+// "Ok", "Отмена" and the close box close the dialog (finished() is emitted).
+class frmServerSetup : public QDialog {
+    Q_OBJECT
+
+  public:
+    static constexpr int kFieldCount = 6;
+
+    explicit frmServerSetup(QWidget* owner);
+
+    // The present text of Text1(index).
+    QString FieldText(int index) const;
+
+  protected:
+    // No button is the cancel button, so Escape does not close the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void Load();
+    void Text1_Change(int index);
+    void Command1_Click(int index);
+    // Writes the six fields in order; on failure tells the user and returns false.
+    bool WriteAllSettings();
+
+    std::array<QLineEdit*, kFieldCount> Text1_{};
+    std::array<QPushButton*, 3> Command1_{};
+};
+
+}  // namespace quillpost

@@ -1,0 +1,47 @@
+#include "app/frm_status.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "app/dialog_flags.h"
+#include "app/log_font.h"
+#include "app/twips.h"
+
+namespace quillpost {
+
+frmStatus::frmStatus(QWidget* owner)
+    : QDialog(owner, kDialogFrame), Text1_(new QPlainTextEdit(this)) {
+    setWindowTitle("Отправка письма");
+    setFixedSize(TwipsSize(7230, 5325));
+
+    Text1_->setObjectName("Text1");
+    Text1_->setGeometry(TwipsRect(120, 1560, 6975, 3615));
+    Text1_->setReadOnly(true);
+    Text1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1_->setFont(LucidaConsole(8.25));
+    QPalette palette = Text1_->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    Text1_->setPalette(palette);
+
+    // Placing the window ourselves keeps it at the screen's centre rather than the owner's.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void frmStatus::CLear() {
+    text_.clear();
+    Text1_->clear();
+}
+
+void frmStatus::Add(const QString& line) {
+    text_ = line + "\r\n" + text_;
+    Text1_->setPlainText(text_);
+    Text1_->moveCursor(QTextCursor::Start);
+}
+
+}  // namespace quillpost

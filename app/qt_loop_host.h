@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSocketNotifier>
+#include <chrono>
+
+#include "socket_service/message_loop.h"
+
+class QEventLoop;
+
+namespace quillpost {
+
+// Lets the socket service's loop and Qt's event loop run as one on the user-interface thread:
+// socket notifications are dispatched whenever the loop's descriptor becomes readable while Qt's
+// loop runs, and the service's own waits (the greeting wait) run Qt's events meanwhile, so the
+// windows stay live. Registers itself on construction and unregisters on destruction; create it
+// after the QApplication, one per thread.
+class QtLoopHost : public platform::HostEvents {
+  public:
+    QtLoopHost();
+    ~QtLoopHost() override;
+
+    QtLoopHost(const QtLoopHost&) = delete;
+    QtLoopHost& operator=(const QtLoopHost&) = delete;
+
+    void ProcessPending() override;
+    void WaitFor(std::chrono::milliseconds timeout) override;
+    void Wake() override;
+
+  private:
+    QSocketNotifier notifier_;
+    QEventLoop* waiting_ = nullptr;  // the innermost WaitFor in progress
+};
+
+}  // namespace quillpost
