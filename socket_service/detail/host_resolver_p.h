@@ -1,0 +1,51 @@
+#pragma once
+
+#include <ares.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "socket_service/detail/event_loop_p.h"
+#include "socket_service/winsock.h"
+
+namespace quillpost::winsock::detail {
+
+// The calling thread's c-ares channel, run inside the thread's event loop: its sockets and a
+// timerfd for its time-outs sit in the loop's epoll set, so nothing blocks and no thread is
+// started. The hosts file is read first, then DNS, about 2 s a try with 2 tries. Each completion
+// is queued as a message, also one that c-ares reports inside the start call.
+class HostResolver final : public platform::detail::DescriptorWatcher {
+  public:
+    static HostResolver& Current();
+
+    HostResolver();
+    ~HostResolver() override;
+    HostResolver(const HostResolver&) = delete;
+    HostResolver& operator=(const HostResolver&) = delete;
+
+    // The request handle (never 0), or 0 with `error` set when the look-up cannot start.
+    int32_t Start(platform::WindowHandle window, platform::MessageId message, std::string_view name,
+                  std::shared_ptr<HostEntry> buffer, int32_t& error);
+
+    // Replaces the servers read from the system's configuration ("127.0.0.1:5353,..."); only
+    // while no look-up is pending. False when c-ares refuses.
+    bool SetServers(std::string_view servers);
+
+    void OnReady(int descriptor, uint32_t epollEvents) override;
+
+  private:
+    static void OnSocketState(void* self, ares_socket_t socket, int readable, int writable);
+    static void OnHostResult(void* request, int status, int timeouts, hostent* host);
+    void ArmTimer();
+
+    ares_channel channel_ = nullptr;
+    int timer_ = -1;
+    int32_t lastHandle_ = 0;
+};
+
+// The Windows Sockets number for a c-ares status; 0 for a look-up that was cancelled and must
+// post nothing.
+int32_t WsaErrorFromAresStatus(int status);
+
+}  // namespace quillpost::winsock::detail

@@ -1,0 +1,61 @@
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "socket_service/detail/event_loop_p.h"
+#include "socket_service/message_loop.h"
+
+namespace quillpost::platform {
+
+using detail::EventLoop;
+
+// Registered message ids start above the range a window keeps for its own private messages.
+MessageId RegisterWindowMessage(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, MessageId, std::less<>> ids;
+    std::lock_guard lock(mutex);
+    if (auto it = ids.find(name); it != ids.end()) {
+        return it->second;
+    }
+    const MessageId id = 0xC000 + static_cast<MessageId>(ids.size());
+    ids.emplace(std::string(name), id);
+    return id;
+}
+
+WindowHandle CreateHiddenWindow(std::string_view, std::string_view) {
+    return EventLoop::Current().CreateWindow();
+}
+
+WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure) {
+    return EventLoop::Current().SetWindowProc(window, std::move(procedure));
+}
+
+bool DestroyWindow(WindowHandle window) {
+    return EventLoop::Current().DestroyWindow(window);
+}
+
+bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
+    return EventLoop::Current().Post(window, message, wParam, lParam);
+}
+
+void SetHostEvents(HostEvents* host) {
+    EventLoop::Current().SetHost(host);
+}
+
+int PollDescriptor() {
+    return EventLoop::Current().PollDescriptor();
+}
+
+void DispatchPendingMessages() {
+    EventLoop::Current().DispatchPending();
+}
+
+void ProcessPendingMessages() {
+    EventLoop::Current().ProcessPending();
+}
+
+bool RunUntil(const std::function<bool()>& done, std::optional<std::chrono::milliseconds> timeout) {
+    return EventLoop::Current().RunUntil(done, timeout);
+}
+
+}  // namespace quillpost::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace quillpost::winsock {
+
+// Points the calling thread's resolver at the given DNS servers ("127.0.0.1:15353") instead of
+// the system's, for tests that answer look-ups with a server of their own. Call it while no
+// look-up is pending; false when the list is refused.
+bool UseDnsServersForTesting(std::string_view servers);
+
+}  // namespace quillpost::winsock

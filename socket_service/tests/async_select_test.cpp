@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "socket_service/message_loop.h"
+#include "socket_service/tests/loopback_peer.h"
+#include "socket_service/winsock.h"
+
+namespace quillpost::winsock {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::LParam;
+using platform::MessageId;
+using platform::WindowHandle;
+using platform::WParam;
+using testing::LoopbackPeer;
+
+constexpr int32_t kAllEvents = kFdRead | kFdWrite | kFdAccept | kFdConnect | kFdClose;
+
+struct Notification {
+    int32_t Event;
+    int32_t Error;
+    bool operator==(const Notification&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Notification& n) {
+    return out << "{event " << n.Event << ", error " << n.Error << "}";
+}
+
+// A hidden window that records every notification of one socket message; OnNotification lets a
+// test act inside the handler, as a control would.
+class AsyncSelectTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WSAData data;
+        ASSERT_EQ(WSAStartup(0x0101, data), 0);
+        window_ = platform::CreateHiddenWindow("STATIC", "test");
+        platform::SetWindowProc(window_,
+                                [this](WindowHandle, MessageId id, WParam w, LParam l) -> intptr_t {
+                                    if (id == kMessage) {
+                                        const Notification n{static_cast<int32_t>(l & 0xFFFF),
+                                                             static_cast<int32_t>(l >> 16)};
+                                        seen_.push_back(n);
+                                        if (OnNotification) {
+                                            OnNotification(static_cast<SOCKET>(w), n);
+                                        }
+                                    }
+                                    return 0;
+                                });
+    }
+
+    void TearDown() override {
+        for (SOCKET s : sockets_) {
+            CloseSocket(s);
+        }
+        platform::DestroyWindow(window_);
+        WSACleanup();
+    }
+
+    SOCKET Selected(SOCKET s) {
+        sockets_.push_back(s);
+        EXPECT_EQ(WSAAsyncSelect(s, window_, kMessage, kAllEvents), 0);
+        return s;
+    }
+
+    SOCKET NewSocket() { return Selected(Socket(SocketKind::Stream)); }
+
+    static SockAddrIn Loopback(uint16_t port) { return {Htons(port), InetAddr("127.0.0.1")}; }
+
+    // A client socket connected to the listener, and the listener's end of it; the connect and
+    // first write notifications are taken.
+    std::pair<SOCKET, LoopbackPeer> ConnectedPair(const LoopbackPeer& listener) {
+        const SOCKET s = NewSocket();
+        EXPECT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+        LoopbackPeer server = listener.Accept();
+        WaitFor(2);
+        seen_.clear();
+        return {s, std::move(server)};
+    }
+
+    void WaitFor(std::size_t count) {
+        platform::RunUntil([&] { return seen_.size() >= count; }, 3s);
+    }
+
+    // Lets the loop run long enough for anything still due to arrive.
+    void Settle() {
+        platform::RunUntil([] { return false; }, 100ms);
+    }
+
+    std::vector<Notification> Events(int32_t event) const {
+        std::vector<Notification> matching;
+        for (const auto& n : seen_) {
+            if (n.Event == event) {
+                matching.push_back(n);
+            }
+        }
+        return matching;
+    }
+
+    static constexpr MessageId kMessage = 0x8001;
+    WindowHandle window_ = 0;
+    std::vector<Notification> seen_;
+    std::vector<SOCKET> sockets_;
+    std::function<void(SOCKET, const Notification&)> OnNotification;
+};
+
+TEST_F(AsyncSelectTest, ConnectThatSucceedsPostsConnectThenOneWrite) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const SOCKET s = NewSocket();
+    ASSERT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_TRUE(seen_.empty()) << "nothing is delivered inside the call";
+    WaitFor(2);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdConnect, 0}, {kFdWrite, 0}}));
+}
+
+TEST_F(AsyncSelectTest, RefusedConnectPostsOnlyConnectWithItsError) {
+    const SOCKET s = NewSocket();
+    ASSERT_EQ(Connect(s, Loopback(LoopbackPeer::UnusedPort())), SOCKET_ERROR);
+    WaitFor(1);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdConnect, WSAECONNREFUSED}}));
+}
+
+TEST_F(AsyncSelectTest, UnconnectedSocketPostsNothing) {
+    NewSocket();
+    Settle();
+    EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(AsyncSelectTest, ReadIsPostedOnceUntilReceiveAndAgainWhileDataRemains) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    server.Send(std::string(100, 'x'));
+    WaitFor(1);
+    Settle();
+    ASSERT_EQ(seen_, (std::vector<Notification>{{kFdRead, 0}})) << "one read until a receive";
+
+    char buffer[100];
+    ASSERT_EQ(Recv(s, buffer, 50), 50);
+    WaitFor(2);
+    Settle();
+    EXPECT_EQ(Events(kFdRead).size(), 2u) << "50 bytes remain";
+
+    ASSERT_EQ(Recv(s, buffer, 100), 50);
+    Settle();
+    EXPECT_EQ(Events(kFdRead).size(), 2u) << "nothing remains";
+    EXPECT_EQ(Recv(s, buffer, 100), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+}
+
+TEST_F(AsyncSelectTest, WriteComesAgainOnlyAfterAWouldBlockSend) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    ASSERT_EQ(Send(s, "hello", 5), 5);
+    Settle();
+    EXPECT_TRUE(Events(kFdWrite).empty()) << "a send that succeeds is not followed by a write";
+
+    const std::string chunk(65536, 'y');
+    int sent = 0;
+    while (Send(s, chunk.data(), static_cast<int>(chunk.size())) != SOCKET_ERROR) {
+        ++sent;
+        ASSERT_LT(sent, 10000);
+    }
+    ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    Settle();
+    EXPECT_TRUE(Events(kFdWrite).empty()) << "the buffer is still full";
+    while (!server.ReceiveAvailable().empty()) {
+    }
+    WaitFor(1);
+    Settle();
+    EXPECT_EQ(Events(kFdWrite), (std::vector<Notification>{{kFdWrite, 0}}));
+}
+
+TEST_F(AsyncSelectTest, AcceptIsPostedOnceUntilAcceptAndAgainWhileConnectionsWait) {
+    const SOCKET listening = NewSocket();
+    ASSERT_EQ(Bind(listening, Loopback(0)), 0);
+    ASSERT_EQ(Listen(listening, 5), 0);
+    SockAddrIn local;
+    ASSERT_EQ(GetSockName(listening, local), 0);
+    const LoopbackPeer first = LoopbackPeer::Connect(Ntohs(local.Port));
+    const LoopbackPeer second = LoopbackPeer::Connect(Ntohs(local.Port));
+    WaitFor(1);
+    Settle();
+    ASSERT_EQ(seen_, (std::vector<Notification>{{kFdAccept, 0}}));
+
+    SockAddrIn peer;
+    const SOCKET accepted = Accept(listening, &peer);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    sockets_.push_back(accepted);
+    EXPECT_EQ(peer.Address, InetAddr("127.0.0.1"));
+    WaitFor(2);
+    Settle();
+    EXPECT_EQ(Events(kFdAccept).size(), 2u) << "the second connection waits";
+
+    sockets_.push_back(Accept(listening, nullptr));
+    Settle();
+    EXPECT_EQ(Events(kFdAccept).size(), 2u);
+    EXPECT_EQ(Accept(listening, nullptr), INVALID_SOCKET);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+}
+
+TEST_F(AsyncSelectTest, AcceptedSocketHasNoNotificationsUntilSelected) {
+    const SOCKET listening = NewSocket();
+    ASSERT_EQ(Bind(listening, Loopback(0)), 0);
+    ASSERT_EQ(Listen(listening, 5), 0);
+    SockAddrIn local;
+    ASSERT_EQ(GetSockName(listening, local), 0);
+    const LoopbackPeer client = LoopbackPeer::Connect(Ntohs(local.Port));
+    WaitFor(1);
+    const SOCKET accepted = Accept(listening, nullptr);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    client.Send("hi");
+    Settle();
+    EXPECT_EQ(seen_.size(), 1u);
+
+    Selected(accepted);
+    WaitFor(3);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdAccept, 0}, {kFdRead, 0}, {kFdWrite, 0}}))
+        << "no connect event for an accepted connection";
+}
+
+TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    std::string received;
+    OnNotification = [&](SOCKET socket, const Notification& n) {
+        if (n.Event == kFdRead) {
+            char buffer[2];  // small reads: several read events
+            const int count = Recv(socket, buffer, sizeof buffer);
+            if (count > 0) {
+                received.append(buffer, static_cast<size_t>(count));
+            }
+        }
+    };
+    server.Send("hello");
+    server.Close();
+    platform::RunUntil([&] { return !Events(kFdClose).empty(); }, 3s);
+    Settle();
+    EXPECT_EQ(received, "hello");
+    ASSERT_EQ(seen_.back(), (Notification{kFdClose, 0}));
+    EXPECT_EQ(Events(kFdClose).size(), 1u);
+    EXPECT_EQ(Events(kFdRead).size(), 3u);
+    char buffer[4];
+    EXPECT_EQ(Recv(s, buffer, sizeof buffer), 0);
+}
+
+TEST_F(AsyncSelectTest, ResetIsToldFromGracefulClose) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    server.CloseWithReset();
+    WaitFor(1);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdClose, WSAECONNRESET}}));
+    char buffer[4];
+    EXPECT_EQ(Recv(s, buffer, sizeof buffer), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+}
+
+TEST_F(AsyncSelectTest, LocalShutdownThenPeerCloseGivesOneClose) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    ASSERT_EQ(Shutdown(s, kSdSend), 0);
+    EXPECT_EQ(Send(s, "x", 1), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    EXPECT_TRUE(server.ReceiveAvailable().empty());
+    server.Close();
+    WaitFor(1);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdClose, 0}}));
+}
+
+TEST_F(AsyncSelectTest, ClosingASocketDropsItsQueuedNotifications) {
+    const LoopbackPeer listener = LoopbackPeer::Listen();
+    auto [s, server] = ConnectedPair(listener);
+    // The read event is queued in the same pass behind a message whose handler closes the socket.
+    OnNotification = nullptr;
+    bool closed = false;
+    platform::SetWindowProc(window_, [&](WindowHandle, MessageId id, WParam, LParam) -> intptr_t {
+        if (id == kMessage + 1) {
+            closed = CloseSocket(s) == 0;
+        } else if (id == kMessage) {
+            seen_.push_back({});
+        }
+        return 0;
+    });
+    ASSERT_TRUE(platform::PostMessage(window_, kMessage + 1, 0, 0));
+    server.Send("late");
+    usleep(20000);
+    Settle();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(seen_.empty());
+    sockets_.clear();
+}
+
+TEST_F(AsyncSelectTest, DatagramSocketIsWritableOnceAndReadsEachDatagram) {
+    const SOCKET receiver = Selected(Socket(SocketKind::Datagram));
+    ASSERT_EQ(Bind(receiver, Loopback(0)), 0);
+    SockAddrIn local;
+    ASSERT_EQ(GetSockName(receiver, local), 0);
+    WaitFor(1);
+    ASSERT_EQ(seen_, (std::vector<Notification>{{kFdWrite, 0}}));
+
+    const SOCKET sender = Socket(SocketKind::Datagram);
+    sockets_.push_back(sender);
+    ASSERT_EQ(SendTo(sender, "datagram", 8, local), 8);
+    WaitFor(2);
+    char small[4];
+    SockAddrIn from;
+    EXPECT_EQ(RecvFrom(receiver, small, sizeof small, &from), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE) << "a truncated datagram fails as on the platform";
+    EXPECT_EQ(std::string(small, 4), "data");
+    EXPECT_EQ(from.Address, InetAddr("127.0.0.1"));
+    Settle();
+    EXPECT_EQ(Events(kFdRead).size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillpost::winsock
