@@ -20,6 +20,7 @@
 #include "app/menu_bar_edge.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
+#include "app/window_fonts.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
 
@@ -55,6 +56,7 @@ frmMain::frmMain()
       ChooseAttachment([](QWidget* owner) { return QFileDialog::getOpenFileName(owner); }),
       EndProgram([] { std::_Exit(EXIT_SUCCESS); }) {
     setWindowTitle("Создание письма - Quillpost");
+    setFont(ControlFont());
     setWindowIcon(QIcon(":/quillpost.png"));
     BuildMenus();
     BuildControls();

@@ -10,6 +10,7 @@
 #include "app/dialog_flags.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
+#include "app/window_fonts.h"
 #include "common/numeric_value.h"
 
 namespace quillpost {
@@ -57,6 +58,7 @@ QString PortAsNumber(const QString& text) {
 
 frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     setWindowTitle("Настройка сервера");
+    setFont(ControlFont());
     setFixedSize(TwipsSize(5190, 4770));
 
     auto* frame = new QGroupBox("Параметры сервера", this);

@@ -5,14 +5,15 @@
 #include <QScreen>
 
 #include "app/dialog_flags.h"
-#include "app/log_font.h"
 #include "app/twips.h"
+#include "app/window_fonts.h"
 
 namespace quillpost {
 
 frmStatus::frmStatus(QWidget* owner)
     : QDialog(owner, kDialogFrame), Text1_(new QPlainTextEdit(this)) {
     setWindowTitle("Отправка письма");
+    setFont(ControlFont());
     setFixedSize(TwipsSize(7230, 5325));
 
     Text1_->setObjectName("Text1");
@@ -22,7 +23,7 @@ frmStatus::frmStatus(QWidget* owner)
     Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1_->setFont(LucidaConsole(8.25));
+    Text1_->setFont(LogFont());
     QPalette palette = Text1_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     Text1_->setPalette(palette);

@@ -1,16 +1,24 @@
-#include "app/log_font.h"
+#include "app/window_fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace quillpost {
 
-QFont LucidaConsole(double pointSize) {
+QFont ControlFont() {
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(8);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+QFont LogFont() {
     const QString family = "Lucida Console";
     QFont font = QFontDatabase::families().contains(family)
                      ? QFont(family)
                      : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
+    font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     return font;
