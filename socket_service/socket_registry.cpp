@@ -76,7 +76,9 @@ intptr_t WindowProc(platform::WindowHandle window, platform::MessageId message,
         }
         return 0;
     }
-    return module.PrevWindowProc ? module.PrevWindowProc(window, message, wParam, lParam) : 0;
+    // A copy: the previous procedure may destroy the window, which puts it back and drops it.
+    const platform::WindowProcedure previous = module.PrevWindowProc;
+    return previous ? previous(window, message, wParam, lParam) : 0;
 }
 
 }  // namespace quillpost::ws2_32_dll
