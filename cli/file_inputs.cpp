@@ -1,0 +1,62 @@
+#include "cli/file_inputs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace quillpost {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+[[noreturn]] void RaiseReadError(const std::string& what, const std::string& path) {
+    throw InputError("cannot read the " + what + " '" + path + "': " + std::strerror(errno));
+}
+
+std::string ReadAll(std::FILE* file, const std::string& what, const std::string& path) {
+    std::string text;
+    char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, count);
+    }
+    if (std::ferror(file)) {
+        RaiseReadError(what, path);
+    }
+    return text;
+}
+
+// "-" is standard input.
+std::string ReadFile(const std::string& what, const std::string& path) {
+    if (path == "-") {
+        return ReadAll(stdin, what, "standard input");
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        RaiseReadError(what, path);
+    }
+    return ReadAll(file.get(), what, path);
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+}  // namespace
+
+FileInputs ReadFileInputs(const SendOptions& options) {
+    FileInputs inputs;
+    inputs.Body = options.Body;
+    if (options.BodyFile) {
+        inputs.Body = ReadFile("body file", *options.BodyFile);
+    }
+    if (options.PasswordFile) {
+        inputs.Password = FirstLine(ReadFile("password file", *options.PasswordFile));
+    }
+    return inputs;
+}
+
+}  // namespace quillpost

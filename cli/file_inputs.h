@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/input_error.h"
+#include "cli/send_options.h"
+
+// The texts that the command line names by file: the body and the password.
+namespace quillpost {
+
+struct FileInputs {
+    std::optional<std::string> Body;      // --body or the contents of --body-file
+    std::optional<std::string> Password;  // the first line of --password-file, without its end
+};
+
+// Raises InputError when a named file cannot be read.
+FileInputs ReadFileInputs(const SendOptions& options);
+
+}  // namespace quillpost

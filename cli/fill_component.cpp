@@ -1,0 +1,64 @@
+#include "cli/fill_component.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "app/settings_store.h"
+#include "cli/input_error.h"
+#include "common/error_record.h"
+#include "common/numeric_value.h"
+
+namespace quillpost {
+namespace {
+
+class ServerSettings {
+  public:
+    explicit ServerSettings(SettingsUse use)
+        : useStore_(use == SettingsUse::FromStore && SettingsStoreExists()) {}
+
+    // The value for the key: the option when given, else the stored text, else the built-in one.
+    std::string Value(const std::optional<std::string>& option, std::string_view key) const {
+        if (option) {
+            return *option;
+        }
+        const auto setting = std::find_if(std::begin(kServerSettings), std::end(kServerSettings),
+                                          [key](const ServerSetting& s) { return s.Key == key; });
+        return useStore_ ? ReadSetting(setting->Key, setting->BuiltInText) : setting->BuiltInText;
+    }
+
+  private:
+    bool useStore_;
+};
+
+// The window's reading of the port text: its numeric value, rounded half to even.
+int32_t PortFromText(const std::string& text) {
+    try {
+        return RoundToInt32(NumericValue(text), "MailServerPort");
+    } catch (const RaisedError& error) {
+        throw InputError("the port \"" + text + "\" is not usable: " + error.Record().Description);
+    }
+}
+
+}  // namespace
+
+void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inputs) {
+    const ServerSettings settings(options.Settings);
+    smtp.Reset();
+    smtp.MailFromName = settings.Value(options.FromName, "FromName");
+    smtp.MailServer = settings.Value(options.Server, "MailServer");
+    smtp.MailServerPort =
+        options.Port ? *options.Port : PortFromText(settings.Value(std::nullopt, "MailServerPort"));
+    smtp.MailFrom = settings.Value(options.From, "FromMail");
+    smtp.AuthLogin = settings.Value(options.Login, "AuthLogin");
+    smtp.AuthPassword = settings.Value(inputs.Password, "AuthPassword");
+    smtp.MailPriority = options.Priority;
+    smtp.MailSubject = options.Subject;
+    smtp.MailBody = inputs.Body.value_or("");
+    smtp.MailTo = options.To;
+    for (const std::string& path : options.Attachments) {
+        smtp.Attachments.push_back(path);
+    }
+}
+
+}  // namespace quillpost

@@ -1,0 +1,74 @@
+// quillpost-send: the Quillpost sender as a command. It fills the same SMTP component the compose
+// window fills, in the same order, and either prints the message or sends it.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "cli/exit_status.h"
+#include "cli/file_inputs.h"
+#include "cli/fill_component.h"
+#include "cli/send_dialogue.h"
+#include "cli/send_options.h"
+#include "mail_sender/smtp.h"
+
+namespace quillpost {
+namespace {
+
+void PrintError(std::string_view text) {
+    std::fprintf(stderr, "quillpost-send: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+// Writes the message exactly as it would follow DATA, after every check a send makes.
+int PrintMessage(SMTP& smtp) {
+    if (const auto error = smtp.PrepareMessage()) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return kExitFailure;
+    }
+    const Bytes& message = smtp.MessageText();
+    if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() ||
+        std::fflush(stdout) != 0) {
+        PrintError("cannot write the message to standard output");
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int Run(const SendOptions& options) {
+    switch (options.Action) {
+        case CommandAction::ShowHelp:
+            std::fputs(UsageText().c_str(), stdout);
+            return kExitSuccess;
+        case CommandAction::ShowVersion:
+            std::puts("quillpost-send " QUILLPOST_VERSION);
+            return kExitSuccess;
+        case CommandAction::PrintMessage:
+        case CommandAction::Send:
+            break;
+    }
+    SMTP smtp;
+    try {
+        FillComponent(smtp, options, ReadFileInputs(options));
+    } catch (const InputError& error) {
+        PrintError(error.what());
+        return kExitFailure;
+    }
+    return options.Action == CommandAction::PrintMessage
+               ? PrintMessage(smtp)
+               : RunSendDialogue(smtp, options.ProgressLines);
+}
+
+}  // namespace
+}  // namespace quillpost
+
+int main(int argc, char* argv[]) {
+    using namespace quillpost;
+    const auto parsed = ParseCommandLine(argc, argv);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(stderr,
+                     "quillpost-send: %s\nTry 'quillpost-send --help' for more information.\n",
+                     usage->Message.c_str());
+        return kExitUsage;
+    }
+    return Run(std::get<SendOptions>(parsed));
+}

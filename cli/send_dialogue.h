@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/send_options.h"
+#include "mail_sender/smtp.h"
+
+namespace quillpost {
+
+// Sends the message that the filled component describes and runs the message loop until the
+// dialogue ends: after Sent, after ErrorSend, or when the connection closes any other way. Every
+// StatusChange text is a line on standard error unless quiet; the outcome always is. After the
+// end the socket gets a short, bounded time to close gracefully, so that QUIT and its reply go
+// through. Returns the exit status.
+int RunSendDialogue(SMTP& smtp, Progress progress);
+
+}  // namespace quillpost

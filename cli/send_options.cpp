@@ -1,0 +1,194 @@
+#include "cli/send_options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace quillpost {
+namespace {
+
+// Values of the options that have no short form.
+enum LongOnly : int {
+    kFromName = 256,
+    kLogin,
+    kPasswordFile,
+    kSubject,
+    kBodyFile,
+    kPriority,
+    kPrintMessage,
+    kNoSettings,
+};
+
+constexpr option kOptions[] = {
+    {"server", required_argument, nullptr, 's'},
+    {"port", required_argument, nullptr, 'p'},
+    {"from", required_argument, nullptr, 'f'},
+    {"from-name", required_argument, nullptr, kFromName},
+    {"login", required_argument, nullptr, kLogin},
+    {"password-file", required_argument, nullptr, kPasswordFile},
+    {"to", required_argument, nullptr, 't'},
+    {"subject", required_argument, nullptr, kSubject},
+    {"body", required_argument, nullptr, 'b'},
+    {"body-file", required_argument, nullptr, kBodyFile},
+    {"attach", required_argument, nullptr, 'a'},
+    {"priority", required_argument, nullptr, kPriority},
+    {"print-message", no_argument, nullptr, kPrintMessage},
+    {"no-settings", no_argument, nullptr, kNoSettings},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading ":" makes getopt_long report a missing value apart from an unknown option, and
+// keeps it silent: the messages below name the option as it was typed.
+constexpr const char* kShortOptions = ":s:p:f:t:b:a:qhV";
+
+std::optional<int32_t> ParsePort(std::string_view text) {
+    int32_t port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 0 ||
+        port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+std::optional<int32_t> ParsePriority(std::string_view text) {
+    if (text == "low") {
+        return kLowPriority;
+    }
+    if (text == "normal") {
+        return kNormalPriority;
+    }
+    if (text == "high") {
+        return kHighPriority;
+    }
+    return std::nullopt;
+}
+
+// The option getopt_long has just stopped at, as the user wrote it.
+std::string OffendingOption(char* argv[]) {
+    const std::string_view typed = argv[optind - 1];
+    if (typed.starts_with("--")) {
+        return std::string(typed.substr(0, typed.find('=')));
+    }
+    return std::string{'-', static_cast<char>(optopt)};
+}
+
+}  // namespace
+
+std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
+    SendOptions options;
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1) {
+        switch (code) {
+            case 's':
+                options.Server = optarg;
+                break;
+            case 'p':
+                options.Port = ParsePort(optarg);
+                if (!options.Port) {
+                    return UsageError{"--port needs a whole number from 0 to 65535, not '" +
+                                      std::string(optarg) + "'"};
+                }
+                break;
+            case 'f':
+                options.From = optarg;
+                break;
+            case kFromName:
+                options.FromName = optarg;
+                break;
+            case kLogin:
+                options.Login = optarg;
+                break;
+            case kPasswordFile:
+                options.PasswordFile = optarg;
+                break;
+            case 't':
+                options.To = optarg;
+                break;
+            case kSubject:
+                options.Subject = optarg;
+                break;
+            case 'b':
+                options.Body = optarg;
+                break;
+            case kBodyFile:
+                options.BodyFile = optarg;
+                break;
+            case 'a':
+                options.Attachments.emplace_back(optarg);
+                break;
+            case kPriority:
+                if (const auto priority = ParsePriority(optarg)) {
+                    options.Priority = *priority;
+                    break;
+                }
+                return UsageError{"--priority must be low, normal or high, not '" +
+                                  std::string(optarg) + "'"};
+            case kPrintMessage:
+                options.Action = CommandAction::PrintMessage;
+                break;
+            case kNoSettings:
+                options.Settings = SettingsUse::BuiltInOnly;
+                break;
+            case 'q':
+                options.ProgressLines = Progress::Quiet;
+                break;
+            case 'h':
+                options.Action = CommandAction::ShowHelp;
+                break;
+            case 'V':
+                options.Action = CommandAction::ShowVersion;
+                break;
+            case ':':
+                return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
+            default:
+                return UsageError{"unknown option '" + OffendingOption(argv) + "'"};
+        }
+    }
+    if (optind < argc) {
+        return UsageError{"unexpected argument '" + std::string(argv[optind]) + "'"};
+    }
+    if (options.Body && options.BodyFile) {
+        return UsageError{"--body and --body-file cannot be used together"};
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return R"(Usage: quillpost-send [OPTION]...
+Sends one message through an SMTP server, as the Quillpost window does.
+
+Server and sender (default: the settings store, else the built-in texts):
+  -s, --server HOST          SMTP server host name or dotted address
+  -p, --port N               SMTP port, 0 to 65535
+  -f, --from ADDRESS         sender address
+      --from-name NAME       sender display name
+      --login NAME           login for AUTH LOGIN
+      --password-file FILE   the password is the first line of FILE
+      --no-settings          ignore the settings store
+
+Message:
+  -t, --to LIST              recipients separated by ";" or ","
+      --subject TEXT         subject
+  -b, --body TEXT            body
+      --body-file FILE       body read from FILE ("-" reads standard input)
+  -a, --attach FILE          attach FILE (repeatable, in order)
+      --priority LEVEL       low, normal (default) or high
+
+Other:
+      --print-message        write the message as it would follow DATA and exit
+  -q, --quiet                no progress lines
+  -h, --help                 this text
+  -V, --version              the version
+
+Exit status: 0 sent (or printed), 1 not composed or not sent, 2 bad usage.
+)";
+}
+
+}  // namespace quillpost

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The command line of quillpost-send, parsed but not yet acted on: no file is read here.
+namespace quillpost {
+
+enum class CommandAction { Send, PrintMessage, ShowHelp, ShowVersion };
+enum class SettingsUse { FromStore, BuiltInOnly };
+enum class Progress { Shown, Quiet };
+
+// The X-Priority values the compose window gives for low, normal and high.
+inline constexpr int32_t kLowPriority = 4;
+inline constexpr int32_t kNormalPriority = 3;
+inline constexpr int32_t kHighPriority = 2;
+
+struct SendOptions {
+    CommandAction Action = CommandAction::Send;
+    SettingsUse Settings = SettingsUse::FromStore;
+    Progress ProgressLines = Progress::Shown;
+
+    // Unset values come from the settings store or the built-in texts.
+    std::optional<std::string> Server;
+    std::optional<int32_t> Port;
+    std::optional<std::string> From;
+    std::optional<std::string> FromName;
+    std::optional<std::string> Login;
+    std::optional<std::string> PasswordFile;
+
+    std::string To;
+    std::string Subject;
+    std::optional<std::string> Body;
+    std::optional<std::string> BodyFile;  // "-" is standard input
+    std::vector<std::string> Attachments;
+    int32_t Priority = kNormalPriority;
+};
+
+// What is wrong with the command line, naming the option.
+struct UsageError {
+    std::string Message;
+};
+
+std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]);
+
+// The text --help prints.
+std::string UsageText();
+
+}  // namespace quillpost

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "cli/tests/sender_command.h"
+#include "cli/tests/temporary_folder.h"
+
+namespace quillpost::testing {
+namespace {
+
+struct BadUsage {
+    std::vector<std::string> Options;
+    std::string Message;
+};
+
+void PrintTo(const BadUsage& usage, std::ostream* out) {
+    for (const std::string& option : usage.Options) {
+        *out << " '" << option << "'";
+    }
+}
+
+class BadUsageTest : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(BadUsageTest, ExitsWithStatus2AndNamesTheOption) {
+    const TemporaryFolder home;
+    const auto result = RunSender(GetParam().Options, home.Path());
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "quillpost-send: " + GetParam().Message +
+                              "\nTry 'quillpost-send --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadUsageTest,
+    ::testing::Values(
+        BadUsage{{"--bogus"}, "unknown option '--bogus'"},
+        BadUsage{{"--bogus=1"}, "unknown option '--bogus'"},
+        BadUsage{{"-x"}, "unknown option '-x'"}, BadUsage{{"--to"}, "option '--to' needs a value"},
+        BadUsage{{"--subject", "s", "-t"}, "option '-t' needs a value"},
+        BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},
+        BadUsage{{"--priority", "3"}, "--priority must be low, normal or high, not '3'"},
+        BadUsage{{"--port", "65536"}, "--port needs a whole number from 0 to 65535, not '65536'"},
+        BadUsage{{"--port", "-1"}, "--port needs a whole number from 0 to 65535, not '-1'"},
+        BadUsage{{"--port", "25x"}, "--port needs a whole number from 0 to 65535, not '25x'"},
+        BadUsage{{"--port", "2.5"}, "--port needs a whole number from 0 to 65535, not '2.5'"},
+        BadUsage{{"-p", ""}, "--port needs a whole number from 0 to 65535, not ''"},
+        BadUsage{{"--body", "text", "--body-file", "-"},
+                 "--body and --body-file cannot be used together"},
+        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"}));
+
+TEST(CommandLineTest, HelpListsTheOptions) {
+    const TemporaryFolder home;
+    const auto result = RunSender({"--help"}, home.Path());
+    EXPECT_EQ(result.ExitCode, 0);
+    for (const char* option :
+         {"--server", "--port", "--from", "--from-name", "--login", "--password-file", "--to",
+          "--subject", "--body", "--body-file", "--attach", "--priority", "--print-message",
+          "--no-settings", "--quiet", "--help", "--version"}) {
+        EXPECT_NE(result.Out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(result.Err, "");
+}
+
+TEST(CommandLineTest, VersionIsTheProjectVersion) {
+    const TemporaryFolder home;
+    const auto result = RunSender({"--version"}, home.Path());
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, "quillpost-send " QUILLPOST_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace quillpost::testing

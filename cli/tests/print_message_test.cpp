@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "cli/tests/expected_message.h"
+#include "cli/tests/sender_command.h"
+#include "cli/tests/temporary_folder.h"
+
+namespace quillpost::testing {
+namespace {
+
+constexpr char kQuillpostBase64[] = "UXVpbGxwb3N0";
+
+// A message from the built-in sender with the given recipients, subject and body.
+ExpectedMessage BuiltInSender(std::string to, std::string subjectBase64, std::string body) {
+    ExpectedMessage message;
+    message.FromNameBase64 = kQuillpostBase64;
+    message.From = "quillpost@localhost";
+    message.To = std::move(to);
+    message.SubjectBase64 = std::move(subjectBase64);
+    message.Body = std::move(body);
+    return message;
+}
+
+ExpectedMessage WithPriority(ExpectedMessage message, int priority) {
+    message.Priority = priority;
+    return message;
+}
+
+struct PrintCase {
+    std::string Name;
+    std::vector<std::string> Options;  // "{folder}" stands for the test's folder
+    std::string Input;                 // standard input
+    ExpectedMessage Expected;
+};
+
+void PrintTo(const PrintCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PrintMessageTest : public ::testing::TestWithParam<PrintCase> {
+  protected:
+    std::vector<std::string> Options() const {
+        std::vector<std::string> options{"--print-message", "--no-settings"};
+        for (std::string option : GetParam().Options) {
+            if (const auto at = option.find("{folder}"); at != std::string::npos) {
+                option.replace(at, 8, folder_.Path().string());
+            }
+            options.push_back(option);
+        }
+        return options;
+    }
+
+    void SetUp() override {
+        folder_.WriteFile("hello.txt", "hello\n");
+        folder_.WriteFile("body.txt", "from\na file\n");
+    }
+
+    TemporaryFolder folder_;
+};
+
+TEST_P(PrintMessageTest, WritesTheMessageAsItFollowsData) {
+    const auto result = RunSender(Options(), folder_.Path(), GetParam().Input);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(WithoutDate(result.Out), MessageText(GetParam().Expected));
+    EXPECT_EQ(result.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PrintMessageTest,
+    ::testing::Values(
+        PrintCase{"NormalPriorityByDefault",
+                  {"--to", "a@example.org", "--subject", "Hello", "--body", "Hi"},
+                  "",
+                  BuiltInSender("a@example.org", "SGVsbG8=", "Hi")},
+        PrintCase{"LowPriority",
+                  {"--to", "a@example.org", "--subject", "Hello", "--priority", "low"},
+                  "",
+                  WithPriority(BuiltInSender("a@example.org", "SGVsbG8=", ""), 4)},
+        PrintCase{"HighPriority",
+                  {"--to", "a@example.org", "--subject", "Hello", "--priority", "high"},
+                  "",
+                  WithPriority(BuiltInSender("a@example.org", "SGVsbG8=", ""), 2)},
+        PrintCase{"ExplicitNormalPriority",
+                  {"--to", "a@example.org", "--subject", "Hello", "--priority", "normal"},
+                  "",
+                  BuiltInSender("a@example.org", "SGVsbG8=", "")},
+        PrintCase{"CyrillicSenderAndSubjectAreEncodedWords",
+                  {"--from-name", "Пётр Иванов", "--from", "petr@example.org", "--to",
+                   "a@example.org", "--subject", "Русская Тема", "--body", "Текст"},
+                  "",
+                  [] {
+                      ExpectedMessage message;
+                      message.FromNameBase64 = "z7jy8CDI4uDt7uI=";
+                      message.From = "petr@example.org";
+                      message.To = "a@example.org";
+                      message.SubjectBase64 = "0PPx8erg/yDS5ezg";
+                      message.Body = "\xD2\xE5\xEA\xF1\xF2";  // "Текст" in windows-1251
+                      return message;
+                  }()},
+        PrintCase{"RecipientsJoinedBySemicolonsWithoutSpaces",
+                  {"--to", "a@example.org, b@example.org;  c@example.org", "--subject", "Hello"},
+                  "",
+                  BuiltInSender("a@example.org;b@example.org;c@example.org", "SGVsbG8=", "")},
+        PrintCase{"EveryLineBreakOfTheBodyBecomesCrLf",
+                  {"--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
+                  "",
+                  BuiltInSender("", "SGVsbG8=", "one\r\ntwo\r\nthree\r\nfour\r\n")},
+        PrintCase{"BodyFromAFile",
+                  {"--subject", "Hello", "--body-file", "{folder}/body.txt"},
+                  "",
+                  BuiltInSender("", "SGVsbG8=", "from\r\na file\r\n")},
+        PrintCase{"BodyFromStandardInput",
+                  {"--subject", "Hello", "--body-file", "-"},
+                  "piped\nin\n",
+                  BuiltInSender("", "SGVsbG8=", "piped\r\nin\r\n")},
+        PrintCase{
+            "AttachmentsInOrder",
+            {"--subject", "Hello", "--attach", "{folder}/hello.txt", "-a", "{folder}/body.txt"},
+            "",
+            [] {
+                ExpectedMessage message = BuiltInSender("", "SGVsbG8=", "");
+                message.Attachments = {{"hello.txt", "aGVsbG8K"}, {"body.txt", "ZnJvbQphIGZpbGUK"}};
+                return message;
+            }()}),
+    [](const auto& info) { return info.param.Name; });
+
+struct Refusal {
+    std::string Name;
+    std::vector<std::string> Options;
+    std::string Fragment;  // a part of the message on standard error
+};
+
+void PrintTo(const Refusal& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class RefusedMessageTest : public ::testing::TestWithParam<Refusal> {};
+
+// Every check a send makes before connecting runs for --print-message too.
+TEST_P(RefusedMessageTest, ExitsWithStatus1AndPrintsNothing) {
+    const TemporaryFolder folder;
+    std::vector<std::string> options{"--print-message", "--no-settings", "--to", "a@example.org"};
+    for (std::string option : GetParam().Options) {
+        if (const auto at = option.find("{folder}"); at != std::string::npos) {
+            option.replace(at, 8, folder.Path().string());
+        }
+        options.push_back(option);
+    }
+    const auto result = RunSender(options, folder.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find(GetParam().Fragment), std::string::npos) << result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RefusedMessageTest,
+    ::testing::Values(
+        Refusal{"MissingAttachment",
+                {"--attach", "{folder}/missing.jpg"},
+                "Не удалось прочитать файл вложения: /"},
+        Refusal{"FolderAsAttachment",
+                {"--attach", "{folder}"},
+                "Не удалось прочитать файл вложения: /"},
+        Refusal{"LineFeedInSender",
+                {"--from", "a@example.org\nRCPT TO:<b@example.org>"},
+                "Не удалось отправить письмо: адрес отправителя содержит перевод строки или "
+                "нулевой символ.\n"},
+        Refusal{"CarriageReturnInSender",
+                {"--from", "a@example.org\rX"},
+                "Не удалось отправить письмо: адрес отправителя содержит перевод строки или "
+                "нулевой символ.\n"},
+        Refusal{"LineFeedInRecipient",
+                {"--to", "b@example.org\nDATA"},
+                "Не удалось отправить письмо: список получателей содержит перевод строки или "
+                "нулевой символ.\n"},
+        Refusal{"LineFeedInAttachmentName",
+                {"--attach", "{folder}/a\nb.txt"},
+                "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
+                "нулевой символ.\n"},
+        Refusal{"NoRecipientLeft",
+                {"--to", "first;second"},
+                "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
+                "имя@домен.зона.\n"},
+        Refusal{"MissingBodyFile",
+                {"--body-file", "{folder}/none.txt"},
+                "quillpost-send: cannot read the body file '"},
+        Refusal{"MissingPasswordFile",
+                {"--password-file", "{folder}/none"},
+                "quillpost-send: cannot read the password file '"}),
+    [](const auto& info) { return info.param.Name; });
+
+// The component names the unreadable file in the system's Russian; reading creates nothing.
+TEST(PrintMessageTest, UnreadableAttachmentIsNamed) {
+    const TemporaryFolder folder;
+    const std::string path = (folder.Path() / "нет.jpg").string();
+    const auto result =
+        RunSender({"--print-message", "--no-settings", "--attach", path}, folder.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "Не удалось прочитать файл вложения: " + path + "\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace quillpost::testing

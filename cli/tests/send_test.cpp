@@ -1,0 +1,205 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "cli/tests/expected_message.h"
+#include "cli/tests/scripted_smtp_server.h"
+#include "cli/tests/sender_command.h"
+#include "cli/tests/smtp_capture_server.h"
+#include "cli/tests/temporary_folder.h"
+
+namespace quillpost::testing {
+namespace {
+
+std::vector<std::string> ServerOptions(uint16_t port) {
+    return {"--no-settings", "--server", "127.0.0.1", "--port", std::to_string(port)};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// The progress lines of a dialogue without authentication and with the given recipients.
+std::string ProgressWithoutAuthentication(int recipients) {
+    std::string lines = "[1/9] Идентификация\n";
+    for (int i = 0; i < recipients; ++i) {
+        lines += "[5/9] Установка отправителя\n";
+    }
+    return lines +
+           "[6/9] Установка получателя\n"
+           "[7/9] Создание письма\n"
+           "[8/9] Отправка письма\n"
+           "[9/9] Закрытие соединения\n"
+           "Соединение закрыто\n";
+}
+
+TEST(SendTest, DeliversToARealServerWithoutAuthentication) {
+    const SmtpCaptureServer server;
+    const TemporaryFolder home;
+    const std::string attachment = home.WriteFile("hello.txt", "hello\n");
+    const std::vector<std::string> message{"--from",    "sender@example.org",
+                                           "--login",   "",
+                                           "--to",      "a@example.org; b@example.org",
+                                           "--subject", "Русская Тема",
+                                           "--body",    "first\n.\nlast",
+                                           "--attach",  attachment};
+
+    const auto printed =
+        RunSender(Joined({"--print-message"}, Joined(ServerOptions(1), message)), home.Path());
+    const auto sent = RunSender(Joined(ServerOptions(server.Port()), message), home.Path());
+
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_EQ(sent.Out, "");
+    // The greeting wait may show its passes before the dialogue's steps, and the reply to QUIT
+    // closes the connection once more.
+    EXPECT_NE(sent.Err.find(ProgressWithoutAuthentication(2)), std::string::npos) << sent.Err;
+    EXPECT_TRUE(sent.Err.ends_with("\nOK! Мыло отправлено, проверьте ящик.\n")) << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Envelope[0].starts_with("helo ")) << messages[0].Envelope[0];
+    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
+              (std::vector<std::string>{"from sender@example.org", "to a@example.org",
+                                        "to b@example.org"}));
+    // The server received exactly what --print-message shows, the lone "." line included.
+    EXPECT_EQ(WithoutDate(messages[0].Data), WithoutDate(printed.Out + "\r\n"));
+    EXPECT_NE(messages[0].Data.find("\r\nfirst\r\n.\r\nlast\r\n"), std::string::npos);
+}
+
+TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
+    const SmtpCaptureServer server;
+    const TemporaryFolder home;
+    const std::string passwordFile = home.WriteFile("password", "pa55word\nnot this line\n");
+    const auto sent =
+        RunSender(Joined(ServerOptions(server.Port()),
+                         {"--from", "sender@example.org", "--login", "user", "--password-file",
+                          passwordFile, "--to", "a@example.org", "--subject", "Hello"}),
+                  home.Path());
+
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_NE(sent.Err.find("[1/9] Идентификация\n[2/9] Авторизация\n[3/9] Авторизация логина\n"
+                            "[4/9] Авторизация пароля\n[5/9] Установка отправителя\n"
+                            "[6/9] Установка получателя\n"),
+              std::string::npos)
+        << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Envelope[0].starts_with("ehlo ")) << messages[0].Envelope[0];
+    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
+              (std::vector<std::string>{"login user", "password pa55word",
+                                        "from sender@example.org", "to a@example.org"}));
+    for (const std::string& output : {sent.Out, sent.Err}) {
+        EXPECT_EQ(output.find("pa55word"), std::string::npos);
+        EXPECT_EQ(output.find("cGE1NXdvcmQ="), std::string::npos);
+    }
+}
+
+TEST(SendTest, QuietPrintsNothingOnSuccess) {
+    const SmtpCaptureServer server;
+    const TemporaryFolder home;
+    const auto sent = RunSender(
+        Joined(ServerOptions(server.Port()), {"--quiet", "--login", "", "--to", "a@example.org"}),
+        home.Path());
+    EXPECT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_EQ(sent.Out, "");
+    EXPECT_EQ(sent.Err, "");
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+// A port that is bound but not listening refuses the connection; the greeting wait then runs
+// its 50 passes (about 5 seconds) and gives up.
+TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const TemporaryFolder home;
+
+    const auto sent = RunSender(
+        Joined(ServerOptions(ntohs(address.sin_port)), {"--to", "a@example.org"}), home.Path());
+    close(holder);
+
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_NE(sent.Err.find("[01/50] Подключение к серверу. Ожидается ответ...\n"),
+              std::string::npos);
+    EXPECT_NE(sent.Err.find("[50/50] Подключение к серверу. Ожидается ответ...\n"
+                            "Неудалось отправить письмо, т.к. сервер не отвечает.\n"
+                            "Соединение закрыто\n"),
+              std::string::npos)
+        << sent.Err;
+}
+
+struct ScriptedCase {
+    std::string Name;
+    std::vector<ScriptStep> Script;
+    int ExitCode;
+    std::string Fragment;  // a part of standard error
+};
+
+void PrintTo(const ScriptedCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class ScriptedSendTest : public ::testing::TestWithParam<ScriptedCase> {};
+
+TEST_P(ScriptedSendTest, EndsAsTheServerDecides) {
+    ScriptedSmtpServer server(GetParam().Script);
+    const TemporaryFolder home;
+    const auto sent = RunSender(
+        Joined(ServerOptions(server.Port()), {"--login", "", "--from", "s@example.org", "--to",
+                                              "a@example.org", "--subject", "Hello"}),
+        home.Path());
+    const std::string& transcript = server.Transcript();
+    EXPECT_EQ(sent.ExitCode, GetParam().ExitCode) << sent.Err << transcript;
+    EXPECT_NE(sent.Err.find(GetParam().Fragment), std::string::npos) << sent.Err << transcript;
+}
+
+const std::vector<ScriptStep> kUpToData = {
+    S("220 ready\r\n"),    C("HELO "),
+    S("250 hello\r\n"),    C("MAIL FROM: <s@example.org>"),
+    S("250 ok\r\n"),       C("RCPT TO:<a@example.org>"),
+    S("250 ok\r\n"),       C("DATA"),
+    S("354 go ahead\r\n"), Data(),
+};
+
+std::vector<ScriptStep> UpToDataThen(std::vector<ScriptStep> rest) {
+    std::vector<ScriptStep> script = kUpToData;
+    script.insert(script.end(), rest.begin(), rest.end());
+    return script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, ScriptedSendTest,
+    ::testing::Values(
+        ScriptedCase{
+            "RefusalAfterHeloIsPrintedWhole",
+            {S("220 ready\r\n"), C("HELO "), S("550-Mailbox unavailable\r\n550 Go away\r\n")},
+            1,
+            "[1/9] Идентификация\n550-Mailbox unavailable\r\n550 Go away\r\n"},
+        ScriptedCase{
+            "RefusedGreeting", {S("554 No service here\r\n")}, 1, "554 No service here\r\n"},
+        ScriptedCase{"RefusedMessage", UpToDataThen({S("552 Too big\r\n")}), 1,
+                     "[8/9] Отправка письма\n552 Too big\r\n"},
+        ScriptedCase{"ClosingReplyBelow400",
+                     {S("220 ready\r\n"), C("HELO "), S("221 Bye\r\n")},
+                     1,
+                     "quillpost-send: the server ended the dialogue at \"[1/9] Идентификация\""},
+        ScriptedCase{"ServerClosesWithoutReply",
+                     {S("220 ready\r\n"), C("HELO "), S("250 hello\r\n"), C("MAIL FROM:"), X()},
+                     1,
+                     "quillpost-send: the server closed the connection at \"[5/9] Установка "
+                     "отправителя\""},
+        // QUIT goes out; a server that then neither answers nor closes does not hold the command.
+        ScriptedCase{"SilentAfterQuit", UpToDataThen({S("250 queued\r\n"), C("QUIT")}), 0,
+                     "OK! Мыло отправлено, проверьте ящик.\n"}),
+    [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace quillpost::testing

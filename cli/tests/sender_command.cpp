@@ -1,0 +1,18 @@
+#include "cli/tests/sender_command.h"
+
+namespace quillpost::testing {
+
+std::map<std::string, std::string> HomeEnvironment(const std::filesystem::path& home) {
+    return {{"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / "config").string()},
+            {"XDG_DATA_HOME", (home / "data").string()}};
+}
+
+ChildProcess::Result RunSender(const std::vector<std::string>& options,
+                               const std::filesystem::path& home, const std::string& input) {
+    std::vector<std::string> arguments{QUILLPOST_SEND_PATH};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return ChildProcess(arguments, HomeEnvironment(home)).Finish(input);
+}
+
+}  // namespace quillpost::testing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/tests/child_process.h"
+
+namespace quillpost::testing {
+
+// The environment that puts a program's settings and data into home, never the user's own.
+std::map<std::string, std::string> HomeEnvironment(const std::filesystem::path& home);
+
+// Runs the built quillpost-send with the options and the environment of HomeEnvironment(home),
+// writes input to its standard input and waits for it to exit.
+ChildProcess::Result RunSender(const std::vector<std::string>& options,
+                               const std::filesystem::path& home, const std::string& input = "");
+
+}  // namespace quillpost::testing

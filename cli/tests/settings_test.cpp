@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/settings_store.h"
+#include "cli/tests/sender_command.h"
+#include "cli/tests/smtp_capture_server.h"
+#include "cli/tests/temporary_folder.h"
+
+namespace quillpost::testing {
+namespace {
+
+// The home whose settings store the tests write and the command reads. The store's location is
+// fixed for the life of a process once it is first used, so every test of this process shares
+// one home and writes all six settings itself.
+struct StoreHomeFolder {
+    StoreHomeFolder() {
+        for (const auto& [name, value] : HomeEnvironment(Folder.Path())) {
+            std::filesystem::create_directories(value);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    TemporaryFolder Folder;
+};
+
+const TemporaryFolder& StoreHome() {
+    static const StoreHomeFolder home;
+    return home.Folder;
+}
+
+struct StoredSettings {
+    std::string FromName = "Склад";
+    std::string MailServer = "127.0.0.1";
+    std::string MailServerPort = "25";
+    std::string FromMail = "store@example.org";
+    std::string AuthLogin = "storeuser";
+    std::string AuthPassword = "st0red";
+};
+
+void Store(const StoredSettings& settings) {
+    StoreHome();
+    WriteSetting("FromName", settings.FromName);
+    WriteSetting("MailServer", settings.MailServer);
+    WriteSetting("MailServerPort", settings.MailServerPort);
+    WriteSetting("FromMail", settings.FromMail);
+    WriteSetting("AuthLogin", settings.AuthLogin);
+    WriteSetting("AuthPassword", settings.AuthPassword);
+}
+
+std::string FromLine(const std::string& message) {
+    const auto start = message.find("\r\nFrom: ");
+    return start == std::string::npos
+               ? ""
+               : message.substr(start + 2, message.find("\r\n", start + 2) - start - 2);
+}
+
+TEST(SettingsTest, StoredSettingsFillTheSend) {
+    const SmtpCaptureServer server;
+    // The window's reading of the port: the number at the start, rounded.
+    Store({.MailServerPort = std::to_string(server.Port()) + ".4 and letters"});
+
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
+              (std::vector<std::string>{"login storeuser", "password st0red",
+                                        "from store@example.org", "to a@example.org"}));
+    EXPECT_EQ(FromLine(messages[0].Data),
+              "From: =?windows-1251?B?0err4OQ=?= <store@example.org > ");
+    EXPECT_EQ(sent.Err.find("st0red"), std::string::npos);
+}
+
+TEST(SettingsTest, OptionsOverrideTheStore) {
+    Store({});
+    const auto printed =
+        RunSender({"--print-message", "--from-name", "Quillpost", "--from", "option@example.org"},
+                  StoreHome().Path());
+    ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
+    EXPECT_EQ(FromLine(printed.Out),
+              "From: =?windows-1251?B?UXVpbGxwb3N0?= <option@example.org > ");
+}
+
+TEST(SettingsTest, NoSettingsIgnoresTheStore) {
+    Store({});
+    const auto printed = RunSender({"--print-message", "--no-settings"}, StoreHome().Path());
+    ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
+    EXPECT_EQ(FromLine(printed.Out),
+              "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
+}
+
+TEST(SettingsTest, WithoutAStoreTheBuiltInTextsApply) {
+    const TemporaryFolder emptyHome;
+    const auto printed = RunSender({"--print-message"}, emptyHome.Path());
+    ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
+    EXPECT_EQ(FromLine(printed.Out),
+              "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
+    EXPECT_FALSE(std::filesystem::exists(emptyHome.Path() / "config"));
+}
+
+TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
+    Store({.MailServerPort = "99999999999"});
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Err, "quillpost-send: the port \"99999999999\" is not usable: Overflow\n");
+}
+
+}  // namespace
+}  // namespace quillpost::testing
