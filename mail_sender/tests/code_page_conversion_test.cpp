@@ -32,8 +32,9 @@ TEST(ConvertCodePageTest, ConvertsAsTheTableOfCasesShows) {
         {"a€b", 1251, 20866, "a0b"},               // no euro sign in KOI8-R
         {"Я", 1251, 65001, FromAnsi("\xD0\xAF")},  // 2 UTF-8 bytes fit in 2n
         {FromAnsi("\xD0\xAF"), 65001, 1251, "Я"},
-        {"№", 1251, 65001, ""},   // 3 UTF-8 bytes exceed 2n
-        {"a€", 1251, 65001, ""},  // 1 + 3 bytes exceed 4
+        {"№", 1251, 65001, ""},                          // 3 UTF-8 bytes exceed 2n
+        {"€", 1251, 65001, ""},                          // 3 bytes exceed 2
+        {"a€", 1251, 65001, FromAnsi("a\xE2\x82\xAC")},  // 1 + 3 bytes fill 4
         {"abc", 1251, 12345, ""},
         {"abc", 0, 1251, ""},
         {FromAnsi("\x98"), 1251, 866, "0"},  // the byte 1251 leaves undefined

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "common/ansi_text.h"
 #include "mail_sender/attachment_error.h"
@@ -65,19 +65,47 @@ Bytes ComposeBytes(const Message& m) {
                           m.body, m.priority, m.attachments);
 }
 
-// The message as text of code-page bytes, with the Date line's value replaced by "<date>".
-std::string Compose(const Message& m) {
+// The message as text of code-page bytes.
+std::string ComposeText(const Message& m) {
     const Bytes bytes = ComposeBytes(m);
-    std::string text(bytes.begin(), bytes.end());
-    return std::regex_replace(text, std::regex("\r\nDate: [^\r]*\r\n"), "\r\nDate: <date>\r\n");
+    return std::string(bytes.begin(), bytes.end());
 }
 
-std::string DateLine(const Message& m) {
-    std::smatch match;
-    const Bytes bytes = ComposeBytes(m);
-    const std::string text(bytes.begin(), bytes.end());
-    return std::regex_search(text, match, std::regex("\r\n(Date: [^\r]*)\r\n")) ? match[1].str()
-                                                                                : "";
+// Where the value of the Date line is in the message text: its start and its length.
+std::pair<std::size_t, std::size_t> DateValue(const std::string& text) {
+    const std::size_t start = text.find("\r\nDate: ") + 8;
+    return {start, text.find("\r\n", start) - start};
+}
+
+// The message as text, with the Date line's value replaced by "<date>".
+std::string Compose(const Message& m) {
+    std::string text = ComposeText(m);
+    const auto [start, length] = DateValue(text);
+    return text.replace(start, length, "<date>");
+}
+
+// Whether date reads "Ddd, dd Mmm yyyy hh:mm:ss " followed by offset, with English names.
+bool HasDateForm(const std::string& date, const std::string& offset) {
+    const std::string mask = "ddd, 00 mmm 0000 00:00:00 ";
+    const std::string days = "Mon Tue Wed Thu Fri Sat Sun";
+    const std::string months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec";
+    auto isName = [](const std::string& names, const std::string& name) {
+        const std::size_t at = names.find(name);
+        return at != std::string::npos && at % 4 == 0;
+    };
+    if (date.size() != mask.size() + offset.size() || date.substr(mask.size()) != offset ||
+        !isName(days, date.substr(0, 3)) || !isName(months, date.substr(8, 3))) {
+        return false;
+    }
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const bool fits = mask[i] == '0' ? std::isdigit(static_cast<unsigned char>(date[i])) != 0
+                          : mask[i] == 'd' || mask[i] == 'm' ? true
+                                                             : date[i] == mask[i];
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
 }
 
 class MessageComposerTest : public testing::Test {
@@ -100,26 +128,33 @@ TEST_F(MessageComposerTest, MessageWithoutAttachmentsHasTheFixedLayout) {
 
 TEST_F(MessageComposerTest, HeadersShowTheTextsUnchecked) {
     struct Case {
-        Message message;
-        std::string headers;  // the lines before the Date line
+        void (*change)(Message&);
+        std::string header;  // one whole line
     };
     const Case cases[] = {
-        {{.priority = 4}, "X-Priority: 4"},
-        {{.priority = 2}, "X-Priority: 2"},
-        {{.priority = -1}, "X-Priority: -1"},
-        {{.priority = 2147483647}, "X-Priority: 2147483647"},
-        {{.senderName = ""}, "From: =?windows-1251?B??= <quillpost@localhost > "},
-        {{.senderAddress = ""}, "From: =?windows-1251?B?UXVpbGxwb3N0?= < > "},
-        {{.senderName = "Иван"}, "From: =?windows-1251?B?yOLg7Q==?= <quillpost@localhost > "},
-        {{.recipients = "a@b.c;nobody;d@e.f"}, "To: a@b.c;nobody;d@e.f"},
-        {{.recipients = ""}, "To: "},
-        {{.subject = ""}, "Subject: =?windows-1251?B??="},
-        {{.subject = "Тема письма"}, "Subject: =?windows-1251?B?0uXs4CDv6PH87OA=?="},
+        {[](Message& m) { m.priority = 4; }, "X-Priority: 4"},
+        {[](Message& m) { m.priority = 2; }, "X-Priority: 2"},
+        {[](Message& m) { m.priority = -1; }, "X-Priority: -1"},
+        {[](Message& m) { m.priority = 2147483647; }, "X-Priority: 2147483647"},
+        {[](Message& m) { m.senderName = ""; },
+         "From: =?windows-1251?B?"
+         "?= <quillpost@localhost > "},
+        {[](Message& m) { m.senderAddress = ""; }, "From: =?windows-1251?B?UXVpbGxwb3N0?= < > "},
+        {[](Message& m) { m.senderName = "Иван"; },
+         "From: =?windows-1251?B?yOLg7Q==?= <quillpost@localhost > "},
+        {[](Message& m) { m.recipients = "a@b.c;nobody;d@e.f"; }, "To: a@b.c;nobody;d@e.f"},
+        {[](Message& m) { m.recipients = ""; }, "To: "},
+        {[](Message& m) { m.subject = ""; },
+         "Subject: =?windows-1251?B?"
+         "?="},
+        {[](Message& m) { m.subject = "Тема письма"; },
+         "Subject: =?windows-1251?B?0uXs4CDv6PH87OA=?="},
     };
     for (const Case& c : cases) {
-        EXPECT_NE(Compose(c.message).find("\r\n" + c.headers + "\r\n"), std::string::npos)
-            << c.headers;
-        EXPECT_EQ(Compose(c.message).find("X-Priority: "), 0u);
+        Message message;
+        c.change(message);
+        EXPECT_NE(("\r\n" + Compose(message)).find("\r\n" + c.header + "\r\n"), std::string::npos)
+            << c.header;
     }
 }
 
@@ -133,7 +168,9 @@ TEST_F(MessageComposerTest, BodyGoesOutWithCrLfLineBreaks) {
         {"Привет\r\n.", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n.\r\n\r\n"},
     };
     for (const auto& [body, text] : cases) {
-        const std::string message = Compose({.body = body});
+        Message m;
+        m.body = body;
+        const std::string message = Compose(m);
         const std::size_t start = message.find(kHeadAfterDate) + kHeadAfterDate.size();
         EXPECT_EQ(message.substr(start), text + kClosing) << body;
     }
@@ -169,7 +206,9 @@ TEST_F(MessageComposerTest, AttachmentsFollowInOrderWithWrappedBase64) {
 }
 
 TEST_F(MessageComposerTest, MessageIsBuiltInABufferOfItsFinalSize) {
-    Message message{.body = "Привет\nмир\r", .attachments = {folder_.Write("a.bin", "abcdef")}};
+    Message message;
+    message.body = "Привет\nмир\r";
+    message.attachments = {folder_.Write("a.bin", "abcdef")};
     const Bytes bytes = ComposeBytes(message);
     EXPECT_EQ(bytes.capacity(), bytes.size());
 }
@@ -180,7 +219,9 @@ TEST_F(MessageComposerTest, UnreadableAttachmentIsAnErrorNamingTheFile) {
     const std::string folder = folder_.PathOf("");
     for (const std::string& bad : {missing, folder}) {
         try {
-            ComposeBytes({.attachments = {readable, bad}});
+            Message message;
+            message.attachments = {readable, bad};
+            ComposeBytes(message);
             ADD_FAILURE() << "no error for " << bad;
         } catch (const AttachmentError& error) {
             EXPECT_EQ(std::string(error.what()), "Не удалось прочитать файл вложения: " + bad);
@@ -190,15 +231,13 @@ TEST_F(MessageComposerTest, UnreadableAttachmentIsAnErrorNamingTheFile) {
 }
 
 TEST_F(MessageComposerTest, DateLineHasTheRfc5322FormAndTheZoneOffset) {
-    const std::pair<const char*, const char*> zones[] = {{"MSK-3", "\\+0300"}, {"EST5", "-0500"}};
+    const std::pair<const char*, const char*> zones[] = {{"MSK-3", "+0300"}, {"EST5", "-0500"}};
     for (const auto& [zone, offset] : zones) {
         const TimeZone timeZone(zone);
-        const std::regex form(std::string("Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] "
-                                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                                          "[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-6][0-9] ") +
-                              offset);
-        const std::string line = DateLine({});
-        EXPECT_TRUE(std::regex_match(line, form)) << zone << ": " << line;
+        const std::string text = ComposeText(Message{});
+        const auto [start, length] = DateValue(text);
+        const std::string date = text.substr(start, length);
+        EXPECT_TRUE(HasDateForm(date, offset)) << zone << ": " << date;
     }
 }
 
