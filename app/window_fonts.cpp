@@ -9,7 +9,7 @@ namespace quillpost {
 QFont ControlFont() {
     QFont font = QGuiApplication::font();
     font.setPointSizeF(8);
-    font.setStretch(QFont::SemiCondensed);
+    font.setStretch(QFont::Condensed);
     return font;
 }
 

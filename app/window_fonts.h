@@ -4,7 +4,7 @@
 
 namespace quillpost {
 
-// The 8-point, semi-condensed font of the windows' controls, at which their places and sizes
+// The 8-point, condensed font of the windows' controls, at which their places and sizes
 // leave room for every label.
 QFont ControlFont();
 
