@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace quillpost::testing {
+
+// A scripted SMTP peer on 127.0.0.1 that plays one conversation written as a transcript, one
+// step a line:
+//   S: text     the server sends text and CR LF, as an arrival of its own; a text ending in "\"
+//               is sent without the "\" and without a line end
+//   C: text     the client must send this line (CR LF ending it); a text ending in "*" matches
+//               any line that begins with what comes before the "*"
+//   C: <message> the client sends the message data, up to and including the line "."
+//   X:          the server closes the connection
+// After the last step the server reads until the client closes; whatever the client still sends
+// there is a mismatch. Runs on a thread of its own with blocking sockets.
+class ScriptedSmtpServer {
+  public:
+    // Listens on 127.0.0.1 with a port the system chooses and plays the script for the first
+    // connection.
+    explicit ScriptedSmtpServer(std::string script);
+    ~ScriptedSmtpServer();
+
+    ScriptedSmtpServer(const ScriptedSmtpServer&) = delete;
+    ScriptedSmtpServer& operator=(const ScriptedSmtpServer&) = delete;
+
+    int32_t Port() const { return port_; }
+
+    // True once the conversation is over and the connection closed.
+    bool Done() const { return done_; }
+    // True when every step matched and the client sent nothing more.
+    bool Matched() const;
+    // What went over the wire, in the script's notation, with "!!" lines where it differed.
+    std::string Transcript() const;
+    // The message data received for "C: <message>", as it came over the wire.
+    std::string Message() const;
+
+  private:
+    void Play();
+    void Record(std::string_view line);
+    void Mismatch(std::string_view what);
+    bool ReadLine(int connection, std::string& line);
+    bool Step(int connection, std::string_view step);
+    void ReadUntilClosed(int connection);
+
+    std::string script_;
+    int listener_ = -1;
+    int32_t port_ = 0;
+    std::string received_;   // bytes read but not yet consumed as lines
+    bool timedOut_ = false;  // the last read waited in vain
+    mutable std::mutex mutex_;
+    std::string transcript_;
+    std::string message_;
+    bool matched_ = true;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace quillpost::testing

@@ -1,0 +1,459 @@
+// Whole conversations with a scripted server, one per row of the dialogue's transition table and
+// per way it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mail_sender/smtp.h"
+#include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/scripted_smtp_server.h"
+#include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
+#include "socket_control/winsock.h"
+
+namespace quillpost {
+namespace {
+
+using testing::RunLoopUntil;
+using testing::ScriptedSmtpServer;
+using testing::SmtpEventLog;
+using namespace smtp_step;
+
+using Lines = std::vector<std::string>;
+
+std::string Status(std::string_view step) {
+    return "status: " + std::string(step);
+}
+
+struct Conversation {
+    std::string name{};
+    std::string transcript{};
+    Lines events{};  // what the host is told, the greeting wait's progress texts aside
+    std::string login{};
+    std::string password{};
+    std::string mailTo = "first@mail.test; second@mail.test";
+    std::string body = "Привет,\r\nмир.";
+};
+
+std::ostream& operator<<(std::ostream& out, const Conversation& conversation) {
+    return out << conversation.name;
+}
+
+// One server reply (its lines, each an arrival) and what the client answers with.
+struct Exchange {
+    Lines reply;
+    Lines client;
+    Lines events;
+};
+
+// The dialogue with authentication and two recipients, exchange by exchange.
+const std::vector<Exchange>& AuthenticatedDialogue() {
+    static const std::vector<Exchange> exchanges = {
+        {{"220 localhost ready"}, {"EHLO *"}, {Status(Identifying)}},
+        {{"250-localhost", "250 AUTH LOGIN"}, {"AUTH LOGIN"}, {Status(Authenticating)}},
+        {{"334 VXNlcm5hbWU6"}, {"dXNlcg=="}, {Status(SendingLogin)}},
+        {{"334 UGFzc3dvcmQ6"}, {"c2VjcmV0"}, {Status(SendingPassword)}},
+        {{"235 2.7.0 Authentication successful"},
+         {"MAIL FROM: <sender@mail.test>"},
+         {Status(SettingSender)}},
+        {{"250 sender ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
+        {{"250 first ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
+        {{"250 second ok"}, {"DATA"}, {Status(StartingData)}},
+        {{"354 end data with <CR><LF>.<CR><LF>"}, {"<message>"}, {Status(SendingMessage)}},
+        {{"250 queued"}, {"QUIT"}, {Status(Quitting), Status(Closed), "sent"}},
+        {{"221 bye"}, {}, {Status(Closed)}},
+    };
+    return exchanges;
+}
+
+// The first `count` exchanges of the authenticated dialogue as a transcript and its events.
+Conversation AuthenticatedPrefix(std::size_t count) {
+    Conversation conversation{.login = "user", .password = "secret"};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Exchange& exchange = AuthenticatedDialogue()[i];
+        for (const std::string& line : exchange.reply) {
+            conversation.transcript += "S: " + line + "\n";
+        }
+        for (const std::string& line : exchange.client) {
+            conversation.transcript += "C: " + line + "\n";
+        }
+        conversation.events.insert(conversation.events.end(), exchange.events.begin(),
+                                   exchange.events.end());
+    }
+    return conversation;
+}
+
+// A refusal in place of each reply of the dialogue: ErrorSend with the whole reply, the
+// connection closed and no QUIT.
+std::vector<Conversation> RefusalAtEachStep() {
+    const char* const steps[] = {"greeting", "ehlo",     "auth",      "login", "password",
+                                 "sender",   "first_to", "second_to", "data",  "message"};
+    std::vector<Conversation> conversations;
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        for (const char* refusal : {"421 4.3.2 service not available", "554 5.0.0 refused"}) {
+            Conversation conversation = AuthenticatedPrefix(step);
+            conversation.name = std::string(steps[step]) + "_refused_" + std::string(refusal, 3);
+            conversation.transcript += "S: " + std::string(refusal) + "\n";
+            conversation.events.push_back("error: " + std::string(refusal) + "\r\n");
+            conversation.events.push_back(Status(Closed));
+            conversations.push_back(conversation);
+        }
+    }
+    return conversations;
+}
+
+std::vector<Conversation> Conversations() {
+    Conversation authenticated = AuthenticatedPrefix(AuthenticatedDialogue().size());
+    authenticated.name = "authenticated_two_recipients_then_221";
+    std::vector<Conversation> conversations = {
+        authenticated,
+        {.name = "plain_two_recipients_then_221",
+         .transcript = R"(
+            S: 220 localhost ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<first@mail.test>
+            S: 250 ok
+            C: RCPT TO:<second@mail.test>
+            S: 250 ok
+            C: DATA
+            S: 354 go ahead
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            S: 221 bye
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
+                    Status(SettingRecipient), Status(StartingData), Status(SendingMessage),
+                    Status(Quitting), Status(Closed), "sent", Status(Closed)}},
+        {.name = "one_recipient_accepted_with_251",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 251 user not local; will forward
+            C: DATA
+            S: 354 go ahead
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
+                    "sent"},
+         .mailTo = "only@mail.test"},
+        {.name = "reply_251_with_recipients_left_advances",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<first@mail.test>
+            S: 251 will forward
+            C: RCPT TO:<second@mail.test>
+            S: 250 ok
+            C: DATA
+            S: 354 go ahead
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
+                    Status(SettingRecipient), Status(StartingData), Status(SendingMessage),
+                    Status(Quitting), Status(Closed), "sent"}},
+        {.name = "blank_login_means_no_authentication",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 554 stop here
+         )",
+         .events = {Status(Identifying), Status(SettingSender), "error: 554 stop here\r\n",
+                    Status(Closed)},
+         .login = "   ",
+         .password = "secret"},
+        {.name = "login_keeps_its_spaces",
+         .transcript = R"(
+            S: 220 ready
+            C: EHLO *
+            S: 250 AUTH LOGIN
+            C: AUTH LOGIN
+            S: 334 VXNlcm5hbWU6
+            C: IHVzZXIg
+            S: 334 UGFzc3dvcmQ6
+            C: c2VjcmV0
+            S: 535 5.7.8 authentication failed
+         )",
+         .events = {Status(Identifying), Status(Authenticating), Status(SendingLogin),
+                    Status(SendingPassword), "error: 535 5.7.8 authentication failed\r\n",
+                    Status(Closed)},
+         .login = " user ",
+         .password = "secret"},
+        {.name = "password_never_shown_in_an_error",
+         .transcript = R"(
+            S: 220 ready
+            C: EHLO *
+            S: 250 AUTH LOGIN
+            C: AUTH LOGIN
+            S: 334 VXNlcm5hbWU6
+            C: dXNlcg==
+            S: 334 UGFzc3dvcmQ6
+            C: c2VjcmV0
+            S: 535 c2VjcmV0 is not secret
+         )",
+         .events = {Status(Identifying), Status(Authenticating), Status(SendingLogin),
+                    Status(SendingPassword), "error: 535 *** is not ***\r\n", Status(Closed)},
+         .login = "user",
+         .password = "secret"},
+        {.name = "unexpected_positive_replies_are_ignored",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 334 not now
+            S: 235 nor this
+            S: 251 nor that
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 334 ignored
+            S: 235 ignored
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 250 ok
+            C: DATA
+            S: 250 only 354 goes on
+            S: 251 nor this
+            S: 354 go ahead
+            C: <message>
+            S: 334 ignored
+            S: 251 ignored
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
+                    "sent"},
+         .mailTo = "only@mail.test"},
+        {.name = "greeting_again_starts_over_with_helo",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 220 ready again
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 421 enough
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(Identifying),
+                    Status(SettingSender), Status(SettingRecipient), "error: 421 enough\r\n",
+                    Status(Closed)},
+         .mailTo = "only@mail.test"},
+        {.name = "recipients_asked_again_after_all_were_sent",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 220 ready again
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    Status(Identifying), Status(SettingSender),
+                    "error: Не удалось отправить письмо: в списке получателей нет ни одного "
+                    "адреса вида имя@домен.зона.",
+                    Status(Closed)},
+         .mailTo = "only@mail.test"},
+        {.name = "data_asked_for_in_any_step",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 354 send it now
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SendingMessage), Status(Quitting), Status(Closed),
+                    "sent"}},
+        {.name = "reply_221_closes_without_error",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 221 closing
+         )",
+         .events = {Status(Identifying), Status(Closed)}},
+        {.name = "reply_252_closes_without_error",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 252 cannot verify
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(Closed)}},
+        {.name = "text_without_a_code_closes_without_error",
+         .transcript = R"(
+            S: hello, this is no SMTP server
+         )",
+         .events = {Status(Closed)}},
+        {.name = "greeting_554_refuses",
+         .transcript = R"(
+            S: 554 no service here
+         )",
+         .events = {"error: 554 no service here\r\n", Status(Closed)}},
+        {.name = "multiline_greeting_in_two_arrivals_gets_one_helo",
+         .transcript = R"(
+            S: 220-localhost first line
+            S: 220 localhost second line
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 450 try later
+         )",
+         .events = {Status(Identifying), Status(SettingSender), "error: 450 try later\r\n",
+                    Status(Closed)}},
+        {.name = "reply_split_inside_its_line",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 25\
+            S: 0 hel\
+            S: lo
+            C: MAIL FROM: <sender@mail.test>
+            S: 5\
+            S: 50 no
+         )",
+         .events = {Status(Identifying), Status(SettingSender), "error: 550 no\r\n",
+                    Status(Closed)}},
+        {.name = "multiline_refusal_is_reported_whole",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 550-mailbox unavailable
+            S: 550 see you
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    "error: 550-mailbox unavailable\r\n550 see you\r\n", Status(Closed)},
+         .mailTo = "only@mail.test"},
+        {.name = "body_lines_beginning_with_a_dot_are_stuffed",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 250 ok
+            C: DATA
+            S: 354 go ahead
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
+                    "sent"},
+         .mailTo = "only@mail.test",
+         .body = "first\r\n.\r\n.. two\r\nlast\r\n."},
+        {.name = "empty_mail_to_is_one_empty_recipient",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<>
+            S: 553 no
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    "error: 553 no\r\n", Status(Closed)},
+         .mailTo = ""},
+        {.name = "pieces_without_an_address_are_dropped",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<first@mail.test>
+            S: 250 ok
+            C: RCPT TO:<third@mail.test>
+            S: 452 too many
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
+                    Status(SettingRecipient), "error: 452 too many\r\n", Status(Closed)},
+         .mailTo = "first@mail.test, nobody; third@mail.test;"},
+    };
+    for (Conversation& refusal : RefusalAtEachStep()) {
+        conversations.push_back(std::move(refusal));
+    }
+    return conversations;
+}
+
+class SmtpConversationTest : public ::testing::TestWithParam<Conversation> {};
+
+TEST_P(SmtpConversationTest, RunsAsScripted) {
+    const Conversation& conversation = GetParam();
+    ScriptedSmtpServer server(conversation.transcript);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = server.Port();
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailFromName = "Отправитель";
+    smtp.MailSubject = "Тема";
+    smtp.MailBody = conversation.body;
+    smtp.MailTo = conversation.mailTo;
+    smtp.AuthLogin = conversation.login;
+    smtp.AuthPassword = conversation.password;
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string expectedData = testing::OnTheWire(smtp.MessageText());
+
+    smtp.Send();
+    const bool settled = RunLoopUntil([&] {
+        return server.Done() &&
+               (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
+    });
+
+    const std::string transcript = "\nTranscript:\n" + server.Transcript();
+    EXPECT_TRUE(settled) << transcript;
+    EXPECT_TRUE(server.Matched()) << transcript;
+    EXPECT_EQ(log.WithoutProgress(), conversation.events) << transcript;
+    EXPECT_FALSE(log.Progress().empty());
+    EXPECT_FALSE(smtp.Busy);
+    if (conversation.transcript.find("C: <message>") != std::string::npos) {
+        EXPECT_EQ(testing::WithoutDateLine(server.Message()),
+                  testing::WithoutDateLine(expectedData))
+            << transcript;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SmtpConversationTest, ::testing::ValuesIn(Conversations()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quillpost

@@ -1,0 +1,79 @@
+// Sends to a real SMTP server process (aiosmtpd) and compares what it captured with what the
+// composer produced.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mail_sender/smtp.h"
+#include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/capture_smtp_server.h"
+#include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
+#include "socket_control/winsock.h"
+
+namespace quillpost {
+namespace {
+
+using testing::CaptureSmtpServer;
+using testing::RunLoopUntil;
+using testing::SmtpEventLog;
+
+struct RealSend {
+    const char* name;
+    std::string login;
+    std::string password;
+    std::vector<std::string> recipients;
+};
+
+class SmtpRealServerTest : public ::testing::TestWithParam<RealSend> {};
+
+TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
+    const RealSend& send = GetParam();
+    const std::string attachment = ::testing::TempDir() + "smtp_real_server_" + send.name + ".bin";
+    std::ofstream(attachment, std::ios::binary) << std::string("\0\1\2.\r\n.attachment", 17);
+
+    CaptureSmtpServer server("user", "secret");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = server.Port();
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailFromName = "Отправитель";
+    smtp.AuthLogin = send.login;
+    smtp.AuthPassword = send.password;
+    smtp.MailSubject = "Проверка";
+    smtp.MailBody = "Строка\r\n.\r\n..две точки\nпоследняя";
+    for (const std::string& recipient : send.recipients) {
+        smtp.MailTo += recipient + "; ";
+    }
+    smtp.Attachments = {attachment};
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string composed(smtp.MessageText().begin(), smtp.MessageText().end());
+
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] {
+        return smtp.StatusText() == smtp_step::Closed && smtp.Winsock1().State() == sckClosed;
+    }));
+    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
+    EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "sent"), log.Lines().end())
+        << ::testing::PrintToString(log.Lines());
+
+    const std::optional<testing::CapturedMessage> message = server.NextMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->From, "sender@mail.test");
+    EXPECT_EQ(message->To, send.recipients);
+    // The data ends with the message's own CR LF and the empty line before the final ".".
+    EXPECT_EQ(testing::WithoutDateLine(message->Data), testing::WithoutDateLine(composed + "\r\n"));
+    std::remove(attachment.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, SmtpRealServerTest,
+    ::testing::Values(RealSend{"plain", "", "", {"first@mail.test", "second@mail.test"}},
+                      RealSend{"authenticated", "user", "secret", {"only@mail.test"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillpost

@@ -1,0 +1,240 @@
+// The component's own behaviour around the dialogue: its properties, the checks before it
+// connects, the greeting wait and a Send while a dialogue runs.
+#include "mail_sender/smtp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/scripted_smtp_server.h"
+#include "mail_sender/tests/smtp_event_log.h"
+#include "socket_control/winsock.h"
+
+namespace quillpost {
+namespace {
+
+using testing::RunLoopUntil;
+using testing::ScriptedSmtpServer;
+using testing::SmtpEventLog;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
+
+void Address(SMTP& smtp, int32_t port) {
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = port;
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailTo = "first@mail.test; second@mail.test";
+    smtp.MailSubject = "Тема";
+    smtp.MailBody = "Текст";
+}
+
+bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
+    return server.Done() &&
+           (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
+}
+
+Lines ExpectedWaitOfFiftyPasses() {
+    Lines progress;
+    for (int pass = 1; pass <= 50; ++pass) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d", pass);
+        progress.push_back("[" + std::string(text) +
+                           "/50] Подключение к серверу. Ожидается ответ...");
+    }
+    return progress;
+}
+
+TEST(SmtpTest, ResetRestoresThePropertiesButNotBusyOrTheStep) {
+    SMTP smtp;
+    smtp.Busy = true;
+    smtp.AuthLogin = "l";
+    smtp.AuthPassword = "p";
+    smtp.Attachments = {"a", "b"};
+    smtp.MailTo = smtp.MailFrom = smtp.MailFromName = smtp.MailToName = "x";
+    smtp.MailSubject = smtp.MailBody = smtp.MailServer = "y";
+    smtp.MailServerPort = 2525;
+    smtp.MailPriority = 2;
+    smtp.Reset();
+    EXPECT_TRUE(smtp.Busy);
+    EXPECT_EQ(smtp.StatusText(), "");
+    EXPECT_TRUE(smtp.AuthLogin.empty() && smtp.AuthPassword.empty() && smtp.Attachments.empty());
+    EXPECT_TRUE(smtp.MailTo.empty() && smtp.MailFrom.empty() && smtp.MailFromName.empty() &&
+                smtp.MailToName.empty() && smtp.MailSubject.empty() && smtp.MailBody.empty() &&
+                smtp.MailServer.empty());
+    EXPECT_EQ(smtp.MailServerPort, 25);
+    EXPECT_EQ(smtp.MailPriority, 3);
+}
+
+TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
+    SMTP smtp;
+    EXPECT_EQ(smtp.Convert("", 1251, 866), "");
+    EXPECT_EQ(smtp.Convert("Привет, мир", 1251, 1251), "Привет, мир");
+    // "П" is 0xCF in windows-1251 and 0x8F in cp866, which windows-1251 reads as "Џ".
+    EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
+}
+
+TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
+    const struct {
+        const char* name = "";
+        std::string mailFrom = "sender@mail.test";
+        std::string mailTo = "first@mail.test";
+        std::vector<std::string> attachments{};
+        std::string error{};
+    } cases[] = {
+        {.name = "CR LF in the sender",
+         .mailFrom = "a@b.c>\r\nRCPT TO:<victim@x.y",
+         .error = "Не удалось отправить письмо: адрес отправителя содержит перевод строки или "
+                  "нулевой символ."},
+        {.name = "LF in a recipient",
+         .mailTo = "a@b.c;x@y.z\nDATA",
+         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
+                  "нулевой символ."},
+        {.name = "NUL in the only recipient",
+         .mailTo = std::string("a@b.c\0x", 7),
+         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
+                  "нулевой символ."},
+        {.name = "CR in an attachment's name",
+         .attachments = {"/tmp/name\r\nX-Injected: yes"},
+         .error = "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
+                  "нулевой символ."},
+        {.name = "no recipient left",
+         .mailTo = "a@b;c.d@e;",
+         .error = "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
+                  "имя@домен.зона."},
+    };
+    for (const auto& c : cases) {
+        SMTP smtp;
+        SmtpEventLog log(smtp);
+        Address(smtp, 9);
+        smtp.MailFrom = c.mailFrom;
+        smtp.MailTo = c.mailTo;
+        smtp.Attachments = c.attachments;
+        EXPECT_EQ(smtp.PrepareMessage(), c.error) << c.name;
+        smtp.Send();
+        EXPECT_EQ(log.Lines(), Lines{"error: " + c.error}) << c.name;
+        EXPECT_EQ(smtp.Winsock1().State(), sckClosed) << c.name;
+        EXPECT_FALSE(smtp.Busy) << c.name;
+    }
+}
+
+TEST(SmtpTest, UnreadableAttachmentIsNamedAndNothingIsSent) {
+    const std::string path = ::testing::TempDir() + "smtp_test_missing_attachment.bin";
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, 9);
+    smtp.Attachments = {path};
+    smtp.Send();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Lines()[0].starts_with("error: ")) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("smtp_test_missing_attachment.bin"), std::string::npos)
+        << log.Lines()[0];
+    EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "reading must not create the file";
+}
+
+TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
+    ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nS: 554 no\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    EXPECT_EQ(smtp.StatusText(), smtp_step::Identifying);
+    EXPECT_TRUE(smtp.Busy);
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_FALSE(smtp.Busy);
+}
+
+TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
+    ScriptedSmtpServer server(R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM: <sender@mail.test>
+        S: 250 ok
+        C: RCPT TO:<other@mail.test>
+        S: 550 no
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    auto logStatus = smtp.Events.StatusChange;
+    bool sentAgain = false;
+    smtp.Events.StatusChange = [&](const std::string& text) {
+        logStatus(text);
+        if (text == smtp_step::SettingSender && !sentAgain) {
+            sentAgain = true;
+            smtp.MailTo = "other@mail.test";
+            smtp.Send();
+        }
+    };
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress(),
+              (Lines{"status: " + std::string(smtp_step::Identifying),
+                     "status: " + std::string(smtp_step::SettingSender),
+                     "status: " + std::string(smtp_step::SettingRecipient), "error: 550 no\r\n",
+                     "status: " + std::string(smtp_step::Closed)}));
+    EXPECT_EQ(log.Progress().size(), 1u);
+}
+
+// Takes about five seconds: the whole greeting wait.
+TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
+    ScriptedSmtpServer server("");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    Lines expected = ExpectedWaitOfFiftyPasses();
+    for (std::string& line : expected) {
+        line = "progress: " + line;
+    }
+    expected.push_back(kNoAnswer);
+    expected.push_back("status: " + std::string(smtp_step::Closed));
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_FALSE(smtp.Busy);
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+}
+
+// Takes about five seconds: a refused connection brings no arrival, so the wait runs out.
+TEST(SmtpTest, RefusedConnectionTimesOutAndTheNextSendConnectsAgain) {
+    const int bound = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, ntohs(address.sin_port));  // bound but not listening: refused
+    smtp.Send();
+    close(bound);
+    EXPECT_EQ(log.Progress(), ExpectedWaitOfFiftyPasses());
+    EXPECT_EQ(log.WithoutProgress(),
+              (Lines{kNoAnswer, "status: " + std::string(smtp_step::Closed)}));
+    EXPECT_EQ(smtp.Winsock1().State(), sckError);
+    EXPECT_FALSE(smtp.Busy);
+
+    ScriptedSmtpServer server("S: 554 go away\n");
+    smtp.MailServerPort = server.Port();
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
+    EXPECT_EQ(log.WithoutProgress().at(2), "error: 554 go away\r\n");
+}
+
+}  // namespace
+}  // namespace quillpost

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/typed_value.h"
+
+namespace quillpost::testing {
+
+// The text without its "Date: " header line, which differs between two compositions.
+std::string WithoutDateLine(std::string_view message);
+
+// The message as it goes over the wire after DATA: dot-stuffed, then the end-of-data line.
+std::string OnTheWire(const Bytes& message);
+
+}  // namespace quillpost::testing
