@@ -77,8 +77,11 @@ void Winsock::SendBufferedData() {
     if (remaining == 0) {
         SendBuffer_ = Bytes();
         SendOffset_ = 0;
-        PostWriteNotification();
     }
+    // A send that took only part of the buffer did not fail, so the platform owes no write
+    // notification; this one lets the rest go out, until a send would block and the platform's
+    // own notification takes over.
+    PostWriteNotification();
     RaiseEvent(Events.SendProgress, result, remaining);
 }
 

@@ -56,8 +56,8 @@ TEST_P(WinsockClientSequence, ConnectSendReceiveAndCloseGracefully) {
     const bool byName = std::string(GetParam()) == "localhost";
     control.Connect(GetParam(), listener.Port());
     EXPECT_EQ(control.State(), byName ? sckResolvingHost : sckConnecting);
-    PeerConnection peer = listener.Accept();
     ASSERT_TRUE(Pump([&] { return control.State() == sckConnected; }));
+    PeerConnection peer = listener.Accept();
     EXPECT_EQ(control.RemoteHostIP(), byName ? "127.0.0.1" : "");
     EXPECT_EQ(control.LocalIP(), "127.0.0.1");
     EXPECT_GT(control.LocalPort(), 0);
