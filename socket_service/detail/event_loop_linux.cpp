@@ -180,8 +180,7 @@ void EventLoop::ProcessPending() {
 bool EventLoop::RunUntil(const std::function<bool()>& done,
                          std::optional<std::chrono::milliseconds> timeout) {
     using Clock = std::chrono::steady_clock;
-    const std::optional<Clock::time_point> deadline =
-        timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+    const Clock::time_point deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
     ++runUntilDepth_;
     AtExit leave([this] { --runUntilDepth_; });
     for (;;) {
@@ -189,9 +188,7 @@ bool EventLoop::RunUntil(const std::function<bool()>& done,
         if (done()) {
             return true;
         }
-        const auto wait = deadline
-                              ? *deadline - Clock::now()
-                              : std::chrono::duration_cast<Clock::duration>(kUnboundedWaitSlice);
+        const Clock::duration wait = timeout ? deadline - Clock::now() : kUnboundedWaitSlice;
         if (wait <= Clock::duration::zero()) {
             return false;
         }
