@@ -10,6 +10,7 @@ recipient, "DATA <Base64 of the data as received>", then "END". Runs until it is
 
 import asyncio
 import base64
+import logging
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -47,4 +48,6 @@ async def main(login, password):
 
 
 if __name__ == "__main__":
+    # aiosmtpd logs a warning about its own use of a deprecated session attribute.
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
     asyncio.run(main(sys.argv[1], sys.argv[2]))

@@ -27,6 +27,10 @@ struct RealSend {
     std::vector<std::string> recipients;
 };
 
+void PrintTo(const RealSend& send, std::ostream* out) {
+    *out << send.name;
+}
+
 class SmtpRealServerTest : public ::testing::TestWithParam<RealSend> {};
 
 TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/scripted_smtp_server.h"
 #include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 
 namespace quillpost {
@@ -185,6 +188,51 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
                      "status: " + std::string(smtp_step::SettingRecipient), "error: 550 no\r\n",
                      "status: " + std::string(smtp_step::Closed)}));
     EXPECT_EQ(log.Progress().size(), 1u);
+}
+
+// Several socket buffers long, so the message goes out over many write notifications; each
+// later piece, and the end-of-data line last, must wait until the one before is out.
+TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
+    const std::string attachment = ::testing::TempDir() + "smtp_test_large_attachment.bin";
+    {
+        std::mt19937 random(7);
+        std::string bytes(6 << 20, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        std::ofstream(attachment, std::ios::binary) << bytes;
+    }
+    ScriptedSmtpServer server(R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM: <sender@mail.test>
+        S: 250 ok
+        C: RCPT TO:<only@mail.test>
+        S: 250 ok
+        C: DATA
+        S: 354 go ahead
+        C: <message>
+        S: 250 queued
+        C: QUIT
+        X:
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.MailBody = "first\r\n.dotted\r\nlast";
+    smtp.Attachments = {attachment};
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string expected = testing::OnTheWire(smtp.MessageText());
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.Lines().back(), "sent");
+    EXPECT_TRUE(testing::WithoutDateLine(server.Message()) == testing::WithoutDateLine(expected))
+        << "received " << server.Message().size() << " bytes of " << expected.size();
+    EXPECT_TRUE(smtp.MessageText().empty()) << "the message is moved out, not copied";
+    std::remove(attachment.c_str());
 }
 
 // Takes about five seconds: the whole greeting wait.
