@@ -1,20 +1,27 @@
 #include "mail_sender/base64.h"
 
+#include <cstring>
+
 #include "common/ansi_text.h"
 
 namespace quillpost {
 namespace {
 
+// Each 12-bit half of a group of 3 bytes gives two codes at once, halving the look-ups.
+constexpr auto kCodePairs = [] {
+    std::array<std::array<uint8_t, 2>, 4096> pairs{};
+    for (std::size_t half = 0; half < pairs.size(); ++half) {
+        pairs[half] = {Base64Alphabet[half >> 6], Base64Alphabet[half & 63]};
+    }
+    return pairs;
+}();
+
 // Encodes the complete groups of 3 bytes and returns where the codes end.
 uint8_t* EncodeGroups(const uint8_t* in, std::size_t groups, uint8_t* out) {
     for (std::size_t g = 0; g < groups; ++g, in += 3, out += 4) {
-        const uint8_t b0 = in[0];
-        const uint8_t b1 = in[1];
-        const uint8_t b2 = in[2];
-        out[0] = Base64Alphabet[b0 >> 2];
-        out[1] = Base64Alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        out[2] = Base64Alphabet[((b1 & 15) << 2) | (b2 >> 6)];
-        out[3] = Base64Alphabet[b2 & 63];
+        const uint32_t group = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+        std::memcpy(out, kCodePairs[group >> 12].data(), 2);
+        std::memcpy(out + 2, kCodePairs[group & 0xFFF].data(), 2);
     }
     return out;
 }

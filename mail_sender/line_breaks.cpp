@@ -33,14 +33,14 @@ Bytes InsertLineBreaks(int32_t lineLength, std::span<const uint8_t> input) {
         throw std::invalid_argument("InsertLineBreaks needs a line length of at least 1");
     }
     const auto length = static_cast<std::size_t>(lineLength);
-    Bytes out;
-    out.reserve(input.size() + 2 * (input.size() / length));
+    Bytes out(input.size() + 2 * (input.size() / length));
+    uint8_t* end = out.data();
     for (std::size_t i = 0; i < input.size(); i += length) {
         const std::size_t count = std::min(length, input.size() - i);
-        out.insert(out.end(), input.begin() + i, input.begin() + i + count);
+        end = std::copy_n(input.data() + i, count, end);
         if (count == length) {
-            out.push_back('\r');
-            out.push_back('\n');
+            *end++ = '\r';
+            *end++ = '\n';
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include "common/ansi_text.h"
 #include "mail_sender/attachment_file.h"
 #include "mail_sender/base64.h"
+#include "mail_sender/huge_page_advice.h"
 #include "mail_sender/line_breaks.h"
 #include "mail_sender/message_date.h"
 
@@ -89,6 +90,8 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
 
     Bytes message;
     message.reserve(size);
+    // With a large attachment, faulting in 4 KiB pages costs more than the encoding.
+    AdviseHugePages(message.data(), message.capacity());
     AppendAnsi(message, head);
     AppendWithCrLf(message, body);
     AppendAnsi(message, kBodyEnd);
