@@ -13,7 +13,7 @@ import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
-REJECTION = "550 5.1.1 Нет такого ящика"
+REJECTION = "550 5.1.1 No such mailbox here"
 
 
 class Capture:

@@ -1,0 +1,367 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/frm_main.h"
+#include "app/qt_loop_host.h"
+#include "app/settings_store.h"
+#include "app/tests/message_box_watcher.h"
+#include "app/tests/smtp_capture_server.h"
+#include "app/tests/widget_test_main.h"
+#include "app/twips.h"
+#include "socket_control/winsock.h"
+
+namespace quillpost {
+namespace {
+
+template <typename Widget>
+Widget* Control(const frmMain& window, const QString& name) {
+    auto* widget = window.findChild<Widget*>(name);
+    Q_ASSERT(widget);
+    return widget;
+}
+
+QListWidget* List1(const frmMain& window) {
+    return Control<QListWidget>(window, "List1");
+}
+
+void Send(frmMain& window) {
+    Control<QAction>(window, "mnuSend")->trigger();
+}
+
+void StoreServer(int port) {
+    WriteSetting("MailServer", "127.0.0.1");
+    WriteSetting("MailServerPort", std::to_string(port));
+}
+
+// A TCP listener on 127.0.0.1 that never accepts: connections succeed but no greeting comes.
+class SilentServer {
+  public:
+    SilentServer() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(socket_, 5) != 0 ||
+            getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::perror("silent server");
+            std::exit(3);
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(socket_); }
+    int Port() const { return port_; }
+
+  private:
+    int socket_;
+    int port_ = 0;
+};
+
+}  // namespace
+
+class FrmMainTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      "/Kestrova.ini");
+    }
+
+    void loadListsTheDemoFileAndSelectsNormal() {
+        frmMain window;
+        QCOMPARE(List1(window)->count(), 1);
+        QCOMPARE(List1(window)->item(0)->text(),
+                 QCoreApplication::applicationDirPath() + "/demo_file.jpg");
+        auto* priority = Control<QComboBox>(window, "Combo1");
+        QCOMPARE(priority->count(), 3);
+        QCOMPARE(priority->currentIndex(), 1);
+        QCOMPARE(priority->currentText(), QString("Нормальный"));
+        QVERIFY(window.ServerSetupWindow() == nullptr);
+        QVERIFY(window.StatusWindow() == nullptr);
+    }
+
+    void windowLooksAsDesigned() {
+        frmMain window;
+        QCOMPARE(window.windowTitle(), QString("Создание письма - Quillpost"));
+        QCOMPARE(window.centralWidget()->size(), TwipsSize(8175, 5790));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!window.windowIcon().isNull());
+        QCOMPARE(Control<QLineEdit>(window, "Text1")->text(),
+                 QString("first@localhost; second@localhost; third@localhost"));
+        QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString("Русская Тема"));
+        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(),
+                 QString("Текст сообщения\n"));
+        QCOMPARE(Control<QWidget>(window, "Frame2")->geometry(), TwipsRect(120, 120, 7935, 2895));
+        QCOMPARE(List1(window)->geometry(), TwipsRect(1200, 1080, 4935, 1230));
+        QCOMPARE(Control<QPushButton>(window, "Command2(1)")->text(), QString("Убрать"));
+        QCOMPARE(Control<QAction>(window, "mnuSend")->text(), QString("Отправить"));
+        QCOMPARE(Control<QAction>(window, "mnuServerSetup")->text(), QString("Настроить сервер"));
+        QVERIFY(Control<QAction>(window, "mnuSend")->shortcut().isEmpty());
+        const QStringList menus = {window.menuBar()->actions()[0]->text(),
+                                   window.menuBar()->actions()[1]->text()};
+        QCOMPARE(menus, QStringList({"Письмо", "Опции"}));
+    }
+
+    void linesUnderTheMenuBar() {
+        frmMain window;
+        window.show();
+        const QImage image = window.centralWidget()->grab().toImage();
+        QCOMPARE(image.pixel(0, 0), window.palette().color(QPalette::Shadow).rgb());
+        QCOMPARE(image.pixel(image.width() - 1, 1), window.palette().color(QPalette::Light).rgb());
+    }
+
+    void addAttachment_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a file") << "/tmp/letter.txt" << 2;
+        QTest::newRow("the same file again")
+            << QCoreApplication::applicationDirPath() + "/demo_file.jpg" << 2;
+        QTest::newRow("cancelled") << "" << 1;
+    }
+    void addAttachment() {
+        QFETCH(QString, chosen);
+        QFETCH(int, count);
+        frmMain window;
+        window.ChooseAttachment = [&](QWidget* owner) {
+            [&] { QCOMPARE(owner, &window); }();
+            return chosen;
+        };
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(0)"), Qt::LeftButton);
+        QCOMPARE(List1(window)->count(), count);
+        if (count == 2) {
+            QCOMPARE(List1(window)->item(1)->text(), chosen);
+        }
+    }
+
+    void removeAttachment_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("first selected") << 0 << QStringList{"b"};
+        QTest::newRow("second selected") << 1 << QStringList{"a"};
+        QTest::newRow("nothing selected") << -1 << QStringList{"a", "b"};
+    }
+    void removeAttachment() {
+        QFETCH(int, selected);
+        QFETCH(QStringList, left);
+        frmMain window;
+        List1(window)->clear();
+        List1(window)->addItems({"a", "b"});
+        if (selected >= 0) {
+            List1(window)->setCurrentRow(selected);
+        }
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(1)"), Qt::LeftButton);
+        QStringList entries;
+        for (int i = 0; i < List1(window)->count(); ++i) {
+            entries << List1(window)->item(i)->text();
+        }
+        QCOMPARE(entries, left);
+    }
+
+    void sendFillsTheComponentFromFieldsAndStore_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QByteArray>("priority");
+        QTest::newRow("Низкий") << 0 << QByteArray("X-Priority: 4");
+        QTest::newRow("Нормальный") << 1 << QByteArray("X-Priority: 3");
+        QTest::newRow("Высокий") << 2 << QByteArray("X-Priority: 2");
+    }
+    void sendFillsTheComponentFromFieldsAndStore() {
+        QFETCH(int, position);
+        QFETCH(QByteArray, priority);
+        SmtpCaptureServer server;
+        WriteSetting("FromName", "Отправитель");
+        WriteSetting("MailServer", "127.0.0.1");
+        WriteSetting("MailServerPort", std::to_string(server.Port()) + "xyz");
+        WriteSetting("FromMail", "sender@mail.test");
+        WriteSetting("AuthLogin", "user");
+        WriteSetting("AuthPassword", "pa55");
+        QTemporaryFile attachment(QDir::tempPath() + "/attachment-XXXXXX.txt");
+        QVERIFY(attachment.open());
+        attachment.write("attached bytes");
+        attachment.close();
+
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("one@mail.test; two@mail.test");
+        Control<QLineEdit>(window, "Text2")->setText("Subject");
+        Control<QPlainTextEdit>(window, "Text3")->setPlainText("first line\nsecond line");
+        Control<QComboBox>(window, "Combo1")->setCurrentIndex(position);
+        List1(window)->clear();
+        List1(window)->addItem(attachment.fileName());
+
+        MessageBoxWatcher watcher;
+        // A status line that comes after the close goes into a new hidden window.
+        bool statusClosedFirst = false;
+        watcher.OnShown = [&](const SeenMessageBox&) {
+            statusClosedFirst = !window.StatusWindow() || !window.StatusWindow()->isVisible();
+        };
+        Send(window);
+        const std::optional<CapturedMessage> message = server.NextMessage();
+        QVERIFY(message);
+        QCOMPARE(message->MailFrom, QString("sender@mail.test"));
+        QCOMPARE(message->Recipients, QStringList({"one@mail.test", "two@mail.test"}));
+        QCOMPARE(message->Login, QString("user"));
+        QCOMPARE(message->Password, QString("pa55"));
+        QVERIFY(message->Data.contains(priority));
+        QVERIFY(message->Data.contains("Subject"));
+        QVERIFY(message->Data.contains("first line\r\nsecond line"));
+        QVERIFY(message->Data.contains(QFileInfo(attachment.fileName()).fileName().toUtf8()));
+        QVERIFY(message->Data.contains(QByteArray("attached bytes").toBase64()));
+
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Question);
+        QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
+        QCOMPARE(watcher.Seen()[0].Text, QString("OK! Мыло отправлено, проверьте ящик."));
+        QVERIFY(statusClosedFirst);
+        QVERIFY(window.ServerSetupWindow() != nullptr);
+        QVERIFY(!window.ServerSetupWindow()->isVisible());
+    }
+
+    void sendWithLittleStoredUsesTheDialogsBuiltInTexts() {
+        SmtpCaptureServer server;
+        StoreServer(server.Port());
+        frmMain window;
+        MessageBoxWatcher watcher;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        Send(window);
+        const std::optional<CapturedMessage> message = server.NextMessage();
+        QVERIFY(message);
+        QCOMPARE(message->MailFrom, QString("quillpost@localhost"));
+        QCOMPARE(message->Recipients, QStringList({"only@mail.test"}));
+        // The built-in login comes with an empty password, so there is no AUTH.
+        QVERIFY(message->Login.isNull());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QVERIFY(window.ServerSetupWindow() != nullptr);
+    }
+
+    void twoSendsAttachTheSameFilesAgain() {
+        SmtpCaptureServer server;
+        StoreServer(server.Port());
+        frmMain window;
+        MessageBoxWatcher watcher;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        for (int send = 1; send <= 2; ++send) {
+            // The next send starts once the previous connection has been closed.
+            QVERIFY(QTest::qWaitFor([&] { return window.SMTP1().Winsock1().State() == 0; }, 5000));
+            Send(window);
+            QVERIFY(server.NextMessage());
+            QVERIFY(QTest::qWaitFor([&] { return int(watcher.Seen().size()) == send; }, 5000));
+            QCOMPARE(window.SMTP1().Attachments,
+                     std::vector<std::string>{List1(window)->item(0)->text().toStdString()});
+        }
+    }
+
+    void failureKeepsTheProgressLogOpen() {
+        SmtpCaptureServer server(SmtpCaptureServer::Recipients::Reject);
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("nobody@mail.test");
+        QStringList events;
+        const auto showInLog = window.SMTP1().Events.StatusChange;
+        window.SMTP1().Events.StatusChange = [&](const std::string& line) {
+            events << QString::fromStdString(line);
+            showInLog(line);
+        };
+        MessageBoxWatcher watcher;
+        bool statusOpenAtBox = false;
+        watcher.OnShown = [&](const SeenMessageBox&) {
+            statusOpenAtBox = window.StatusWindow() && window.StatusWindow()->isVisible();
+        };
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QTest::qWait(100);
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
+        QVERIFY2(watcher.Seen()[0].Text.startsWith("550"), qPrintable(watcher.Seen()[0].Text));
+        QVERIFY(statusOpenAtBox);
+        QVERIFY(window.StatusWindow() && window.StatusWindow()->isVisible());
+        QVERIFY(!events.isEmpty());
+        QString newestFirst;
+        for (const QString& line : events) {
+            newestFirst.prepend(line + "\r\n");
+        }
+        QCOMPARE(window.StatusWindow()->Text(), newestFirst);
+    }
+
+    void closingDuringTheSendEndsTheProgramAtOnce_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("during the greeting wait") << "--close-during-send";
+        QTest::newRow("with the settings dialog open") << "--close-during-dialog";
+    }
+    void closingDuringTheSendEndsTheProgramAtOnce() {
+        QFETCH(QString, moment);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {moment});
+        QVERIFY(child.waitForStarted());
+        // The greeting wait alone would take five seconds.
+        QVERIFY(child.waitForFinished(4000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(output.startsWith("closing"), qPrintable(output));
+        QVERIFY2(!output.contains("returned"), qPrintable(output));
+        if (moment == "--close-during-send") {
+            // Progress lines appeared while Send was still waiting.
+            QVERIFY2(output.contains("[0"), qPrintable(output));
+        }
+    }
+};
+
+// The child of closingDuringTheSendEndsTheProgramAtOnce: closes the compose window from a timer
+// while a send waits for a silent server, or while the settings dialog is shown. Whatever is
+// printed after the send or the dialog returns would mean the program did not end at once.
+int CloseDuring(const QString& moment) {
+    SilentServer server;
+    StoreServer(server.Port());
+    frmMain window;
+    window.show();
+    Control<QLineEdit>(window, "Text1")->setText("one@mail.test");
+    QTimer::singleShot(300, &window, [&] {
+        const QString log = window.StatusWindow() ? window.StatusWindow()->Text() : QString();
+        std::printf("closing; log: %s\n", log.toUtf8().constData());
+        std::fflush(stdout);
+        window.close();
+    });
+    if (moment == "--close-during-send") {
+        window.mnuSend_Click();
+    } else {
+        window.mnuServerSetup_Click();
+    }
+    std::printf("returned\n");
+    return 1;
+}
+
+}  // namespace quillpost
+
+int main(int argc, char** argv) {
+    const quillpost::TemporaryHome home;
+    QApplication application(argc, argv);
+    const quillpost::QtLoopHost loopHost;
+    if (argc == 2 && QString(argv[1]).startsWith("--close-during-")) {
+        return quillpost::CloseDuring(argv[1]);
+    }
+    quillpost::FrmMainTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "frm_main_test.moc"
