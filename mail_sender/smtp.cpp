@@ -116,7 +116,7 @@ std::optional<std::string> SMTP::PrepareMessage() {
             return kUnsafeAttachmentText;
         }
     }
-    MessageText_ = {};  // the old message goes before the new one is built, not after
+    MessageText_ = Bytes();  // frees the old message before the new one is built
     try {
         MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Cleaned,
                                       MailSubject, MailBody, MailPriority, Attachments);
