@@ -60,8 +60,9 @@ std::string AttachmentHead(const std::string& fileName) {
     return head;
 }
 
-// The line that ends the body, the empty line after it, and the same after the last part.
+// CR LF after the body, then the empty line that ends the text part.
 const std::string kBodyEnd = "\r\n\r\n";
+// The empty line after the last part, then the closing boundary line.
 const std::string kMessageEnd = "\r\n" + kPartBoundary + "--\r\n";
 
 }  // namespace
