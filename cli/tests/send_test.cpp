@@ -98,6 +98,28 @@ TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
     }
 }
 
+// Many socket buffers long, so the message goes out over many write notifications.
+TEST(SendTest, LargeAttachmentArrivesWhole) {
+    const SmtpCaptureServer server;
+    const TemporaryFolder home;
+    std::string bytes(3 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    const std::vector<std::string> message{
+        "--login", "", "--to", "a@example.org", "--attach", home.WriteFile("large.bin", bytes)};
+
+    const auto printed =
+        RunSender(Joined({"--print-message"}, Joined(ServerOptions(1), message)), home.Path());
+    const auto sent = RunSender(Joined(ServerOptions(server.Port()), message), home.Path());
+
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_GT(printed.Out.size(), bytes.size() * 4 / 3);
+    EXPECT_TRUE(WithoutDate(messages[0].Data) == WithoutDate(printed.Out + "\r\n"));
+}
+
 TEST(SendTest, QuietPrintsNothingOnSuccess) {
     const SmtpCaptureServer server;
     const TemporaryFolder home;
