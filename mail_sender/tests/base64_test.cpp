@@ -1,6 +1,7 @@
 #include "mail_sender/base64.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -121,7 +122,9 @@ TEST_F(Base64FileTest, EncodesTheWholeFileInOneLine) {
 
 TEST_F(Base64FileTest, UnreadableFileIsAnErrorNamingItAndIsNotCreated) {
     const std::string missing = folder_.PathOf("missing.bin");
-    for (const std::string& path : {missing, folder_.PathOf("")}) {
+    const std::string pipe = folder_.PathOf("pipe");  // would block a read for ever
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {missing, folder_.PathOf(""), pipe}) {
         try {
             EncodeFileBase64(path);
             ADD_FAILURE() << "no error for " << path;
