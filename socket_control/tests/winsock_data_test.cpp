@@ -3,6 +3,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "socket_control/tests/connected_control.h"
 
@@ -79,7 +81,7 @@ TEST_F(WinsockData, GetDataOnEmptyBufferLeavesVariableAndCountAlone) {
 }
 
 TEST_F(WinsockData, SendDataPutsEachTypeOnTheWire) {
-    const std::pair<TypedValue, std::string> cases[] = {
+    const std::vector<std::pair<TypedValue, std::string>> cases = {
         {int16_t{-2}, "\xFE\xFF"},
         {int32_t{1}, std::string("\x01\0\0\0", 4)},
         {1.0f, std::string("\0\0\x80\x3F", 4)},
