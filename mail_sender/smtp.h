@@ -57,7 +57,8 @@ class SMTP {
     // and nothing is connected.
     void Send();
 
-    // Hands strMsg unchanged to SendData of Winsock1.
+    // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
+    // the dialogue with ErrorSend.
     void WinsockSendData(const std::string& strMsg);
 
     // Re-encodes the code-page text strSrc from code page nFromCP to nToCP; empty on failure.
@@ -65,7 +66,8 @@ class SMTP {
 
     // Every step of Send before connecting: cleans and filters the recipients, checks the sender,
     // recipients and attachment names, and composes MessageText. Returns the error text that Send
-    // would raise through ErrorSend, or nullopt when the message is ready.
+    // would raise through ErrorSend, or nullopt when the message is ready. The recipients change
+    // only on success; the previous message is dropped before the new one is composed.
     std::optional<std::string> PrepareMessage();
 
     // The message composed by the last PrepareMessage. It is moved out to the socket when the
@@ -75,6 +77,8 @@ class SMTP {
     // The current step of the dialogue: empty before the first, "Соединение закрыто" after each.
     const std::string& StatusText() const { return StatusText_; }
 
+    // The contained socket control. Its DataArrival and SendComplete events belong to the
+    // component; the others are free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
 
     // Events, raised synchronously from inside Send or the socket's notifications. Unset

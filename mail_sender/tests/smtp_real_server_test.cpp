@@ -22,6 +22,7 @@ using testing::SmtpEventLog;
 
 struct RealSend {
     const char* name;
+    std::string server;  // a name is looked up in /etc/hosts, never through DNS
     std::string login;
     std::string password;
     std::vector<std::string> recipients;
@@ -41,7 +42,7 @@ TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
     CaptureSmtpServer server("user", "secret");
     SMTP smtp;
     SmtpEventLog log(smtp);
-    smtp.MailServer = "127.0.0.1";
+    smtp.MailServer = send.server;
     smtp.MailServerPort = server.Port();
     smtp.MailFrom = "sender@mail.test";
     smtp.MailFromName = "Отправитель";
@@ -75,8 +76,9 @@ TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, SmtpRealServerTest,
-    ::testing::Values(RealSend{"plain", "", "", {"first@mail.test", "second@mail.test"}},
-                      RealSend{"authenticated", "user", "secret", {"only@mail.test"}}),
+    ::testing::Values(
+        RealSend{"plain", "127.0.0.1", "", "", {"first@mail.test", "second@mail.test"}},
+        RealSend{"authenticated", "localhost", "user", "secret", {"only@mail.test"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

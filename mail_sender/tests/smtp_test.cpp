@@ -143,6 +143,27 @@ TEST(SmtpTest, UnreadableAttachmentIsNamedAndNothingIsSent) {
     EXPECT_EQ(access(path.c_str(), F_OK), -1) << "reading must not create the file";
 }
 
+TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
+    const struct {
+        std::string server;
+        int32_t port;
+        std::string error;
+    } cases[] = {
+        {"", 25, "error: Не удалось подключиться к серверу «» (ошибка 10049)."},
+        {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
+    };
+    for (const auto& c : cases) {
+        SMTP smtp;
+        SmtpEventLog log(smtp);
+        Address(smtp, c.port);
+        smtp.MailServer = c.server;
+        smtp.Send();
+        EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(smtp_step::Closed)}))
+            << c.server;
+        EXPECT_FALSE(smtp.Busy);
+    }
+}
+
 TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
     ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nS: 554 no\n");
     SMTP smtp;
