@@ -78,6 +78,19 @@ std::string OffendingOption(char* argv[]) {
     return std::string{'-', static_cast<char>(optopt)};
 }
 
+// getopt_long takes any unique abbreviation of a long option; a shorter one is ambiguous.
+bool IsAmbiguous(std::string_view typed) {
+    if (!typed.starts_with("--") || typed.size() == 2) {
+        return false;
+    }
+    const std::string_view name = typed.substr(2);
+    int matches = 0;
+    for (const option& known : kOptions) {
+        matches += known.name != nullptr && std::string_view(known.name).starts_with(name);
+    }
+    return matches > 1;
+}
+
 }  // namespace
 
 std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
@@ -147,8 +160,11 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 break;
             case ':':
                 return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
-            default:
-                return UsageError{"unknown option '" + OffendingOption(argv) + "'"};
+            default: {
+                const std::string typed = OffendingOption(argv);
+                return UsageError{(IsAmbiguous(typed) ? "ambiguous option '" : "unknown option '") +
+                                  typed + "'"};
+            }
         }
     }
     if (optind < argc) {

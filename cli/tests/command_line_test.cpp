@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadUsage{{"--bogus"}, "unknown option '--bogus'"},
         BadUsage{{"--bogus=1"}, "unknown option '--bogus'"},
-        BadUsage{{"-x"}, "unknown option '-x'"}, BadUsage{{"--to"}, "option '--to' needs a value"},
+        BadUsage{{"-x"}, "unknown option '-x'"}, BadUsage{{"--p", "1"}, "ambiguous option '--p'"},
+        BadUsage{{"--to"}, "option '--to' needs a value"},
         BadUsage{{"--subject", "s", "-t"}, "option '-t' needs a value"},
         BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},
         BadUsage{{"--priority", "3"}, "--priority must be low, normal or high, not '3'"},
