@@ -155,17 +155,13 @@ void SMTP::ConnectAndWait() {
         EndWithError(ConnectFailureText(MailServer, error));
         return;
     }
-    for (int pass = 0;;) {
-        if (!WaitingForGreeting_) {
-            return;
-        }
-        if (pass == kGreetingPasses) {
+    for (int pass = 1; WaitingForGreeting_; ++pass) {
+        if (pass > kGreetingPasses) {
             WaitingForGreeting_ = false;
             EndWithError(kNoAnswerText);
             return;
         }
         platform::ProcessPendingMessages();
-        ++pass;
         RaiseStatusChange(ProgressText(pass));
         // Handles arrivals as they come instead of sleeping, so a quick greeting ends the wait.
         platform::RunUntil([this] { return !WaitingForGreeting_; }, kGreetingPassWait);
