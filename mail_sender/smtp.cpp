@@ -63,6 +63,15 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     }
 }
 
+// A server may echo what it was sent, and its reply is shown to the user.
+std::string WithoutPassword(std::string text, const std::string& password) {
+    if (!password.empty()) {
+        ReplaceAll(text, EncodeTextBase64(password), kMaskedSecret);
+        ReplaceAll(text, password, kMaskedSecret);
+    }
+    return text;
+}
+
 Bytes ToBytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -221,15 +230,9 @@ void SMTP::HandleReply(const std::string& reply) {
             return;
         case DialogueAction::Ignore:
             return;
-        case DialogueAction::Fail: {
-            std::string description = reply;
-            if (!AuthPassword.empty()) {
-                ReplaceAll(description, EncodeTextBase64(AuthPassword), kMaskedSecret);
-                ReplaceAll(description, AuthPassword, kMaskedSecret);
-            }
-            EndWithError(description);
+        case DialogueAction::Fail:
+            EndWithError(WithoutPassword(reply, AuthPassword));
             return;
-        }
         case DialogueAction::Close:
             EndDialogue();
             return;
