@@ -132,6 +132,15 @@ TEST(SendTest, QuietPrintsNothingOnSuccess) {
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
+TEST(SendTest, QuietStillPrintsTheFailure) {
+    ScriptedSmtpServer server({S("554 No service here\r\n")});
+    const TemporaryFolder home;
+    const auto sent = RunSender(
+        Joined(ServerOptions(server.Port()), {"--quiet", "--to", "a@example.org"}), home.Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Err, "554 No service here\r\n") << server.Transcript();
+}
+
 // A port that is bound but not listening refuses the connection; the greeting wait then runs
 // its 50 passes (about 5 seconds) and gives up.
 TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
