@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,7 +58,9 @@ class TypedValue {
     TypedValue(Bytes v) : value_(std::move(v)) {}
 
     TypeCode Type() const;
-    const Storage& Value() const { return value_; }
+    const Storage& Value() const& { return value_; }
+    // Lets the owner of a value move its contents out, such as a large byte array.
+    Storage&& Value() && { return std::move(value_); }
 
     template <typename T>
     const T& As() const {

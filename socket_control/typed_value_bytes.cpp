@@ -61,9 +61,7 @@ Bytes BytesOf(TypedValue&& value) {
         case TypeCode::Byte:
             return Bytes{std::get<uint8_t>(storage)};
         case TypeCode::ByteArray:
-            // TypedValue offers only const access; the value is ours (taken by rvalue), so its
-            // array may be moved out.
-            return std::move(const_cast<Bytes&>(std::get<Bytes>(storage)));
+            return std::get<Bytes>(std::move(value).Value());
         default:
             return {};
     }

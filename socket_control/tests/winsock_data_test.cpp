@@ -81,7 +81,11 @@ TEST_F(WinsockData, GetDataOnEmptyBufferLeavesVariableAndCountAlone) {
 }
 
 TEST_F(WinsockData, SendDataPutsEachTypeOnTheWire) {
-    const std::vector<std::pair<TypedValue, std::string>> cases = {
+    struct Case {
+        TypedValue value;
+        std::string wire;
+    };
+    const Case cases[] = {
         {int16_t{-2}, "\xFE\xFF"},
         {int32_t{1}, std::string("\x01\0\0\0", 4)},
         {1.0f, std::string("\0\0\x80\x3F", 4)},
@@ -97,10 +101,10 @@ TEST_F(WinsockData, SendDataPutsEachTypeOnTheWire) {
         {TypedValue(), ""},
     };
     std::string expected;
-    for (const auto& [value, wire] : cases) {
-        control_.SendData(value);
-        EXPECT_EQ(log_.Lines().back(), "SendProgress " + std::to_string(wire.size()) + " 0");
-        expected += wire;
+    for (const Case& c : cases) {
+        control_.SendData(c.value);
+        EXPECT_EQ(log_.Lines().back(), "SendProgress " + std::to_string(c.wire.size()) + " 0");
+        expected += c.wire;
     }
     EXPECT_EQ(peer_->Receive(expected.size()), expected);
     ASSERT_TRUE(testing::Pump([&] { return log_.Count("SendComplete") > 0; }));
