@@ -104,7 +104,9 @@ void frmMain::BuildControls() {
         label->setObjectName(IndexedName("Label1", i));
         label->setGeometry(TwipsRect(120, 360 + 360 * i, 1335, 255));
     }
-    Text1_ = new QLineEdit("first@localhost; second@localhost; third@localhost", frame);
+    Text1_ = new QLineEdit(
+        "first@localhost.localdomain; second@localhost.localdomain; third@localhost.localdomain",
+        frame);
     Text1_->setObjectName("Text1");
     Text1_->setGeometry(TwipsRect(1200, 360, 4935, 285));
     Text2_ = new QLineEdit("Русская Тема", frame);

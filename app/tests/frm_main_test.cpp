@@ -106,7 +106,8 @@ class FrmMainTest : public QObject {
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!window.windowIcon().isNull());
         QCOMPARE(Control<QLineEdit>(window, "Text1")->text(),
-                 QString("first@localhost; second@localhost; third@localhost"));
+                 QString("first@localhost.localdomain; second@localhost.localdomain; "
+                         "third@localhost.localdomain"));
         QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString("Русская Тема"));
         QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(),
                  QString("Текст сообщения\n"));
@@ -240,12 +241,14 @@ class FrmMainTest : public QObject {
         StoreServer(server.Port());
         frmMain window;
         MessageBoxWatcher watcher;
-        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         Send(window);
         const std::optional<CapturedMessage> message = server.NextMessage();
         QVERIFY(message);
         QCOMPARE(message->MailFrom, QString("quillpost@localhost"));
-        QCOMPARE(message->Recipients, QStringList({"only@mail.test"}));
+        // The sample recipients pass the component's "*@*.*" filter, so a first send works.
+        QCOMPARE(message->Recipients,
+                 QStringList({"first@localhost.localdomain", "second@localhost.localdomain",
+                              "third@localhost.localdomain"}));
         // The built-in login comes with an empty password, so there is no AUTH.
         QVERIFY(message->Login.isNull());
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
