@@ -57,6 +57,8 @@ measure() {
 }
 
 read -r q_wall q_peak < <(measure "${quillpost[@]}" --attach "$work/attachment.bin")
+# Composing alone, to tell it from sending: curl's message is prebuilt.
+read -r p_wall p_peak < <(measure "${quillpost[@]}" --print-message --attach "$work/attachment.bin")
 read -r c_wall c_peak < <(measure curl -sS "smtp://127.0.0.1:$port" --mail-from "$from" \
     --mail-rcpt "$to" -T "$work/message.eml")
 read -r s_wall s_peak < <(measure swaks --server 127.0.0.1 --port "$port" --from "$from" \
@@ -64,8 +66,8 @@ read -r s_wall s_peak < <(measure swaks --server 127.0.0.1 --port "$port" --from
 
 goal_kib=$((message_bytes * 3 / 2 / 1024 + 20 * 1024))
 echo "message with a 50 MiB attachment: $message_bytes bytes; median of $runs runs against smtp-sink on 127.0.0.1:$port"
-printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" curl "$c_wall" "$c_peak" \
-    "swaks --attach" "$s_wall" "$s_peak"
+printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" \
+    "  composing only" "$p_wall" "$p_peak" curl "$c_wall" "$c_peak" "swaks --attach" "$s_wall" "$s_peak"
 awk -v q="$q_wall" -v c="$c_wall" 'BEGIN { r = c > 0 ? q / c : 0;
     printf "  time against curl: %.2f (goal at most 1.2): %s\n", r, r <= 1.2 ? "met" : "missed" }'
 echo "  peak memory goal: at most $goal_kib KiB: $([ "$q_peak" -le "$goal_kib" ] && echo met || echo missed)"
