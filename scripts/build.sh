@@ -7,7 +7,7 @@ kind=${1:?release or test}
 "$top/scripts/install-deps.sh"
 
 case "$kind" in
-    release) dir="$top/build" flags=(-DCMAKE_BUILD_TYPE=Release -DQUILLPOST_TESTS=OFF) ;;
+    release) dir="$top/build" flags=(-DCMAKE_BUILD_TYPE=Release -DQUILLPOST_TESTS=OFF -DQUILLPOST_BENCHMARKS=OFF) ;;
     test) dir="$top/build-test" flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLPOST_SANITIZE=ON) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

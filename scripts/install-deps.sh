@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libc-ares-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # Real peers the tests and benchmarks talk to on 127.0.0.1.
-    python3 python3-aiosmtpd postfix socat swaks curl
+    python3 python3-aiosmtpd postfix socat swaks curl time
     # Running the windows without a display.
     xvfb xauth
 )
