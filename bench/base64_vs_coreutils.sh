@@ -4,7 +4,7 @@
 # Usage: bench/base64_vs_coreutils.sh [BUILD_DIR] [RUNS]   (BUILD_DIR built with Release)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-release}
+build=${1:-$top/build-bench}
 runs=${2:-5}
 compose="$build/bench/compose_peak_memory"
 benchmark="$build/bench/base64_benchmark"

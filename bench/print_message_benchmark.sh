@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Wall time and peak memory of `quillpost-send --print-message` with a 100 MiB attachment.
 # Usage: bench/print_message_benchmark.sh [path/to/quillpost-send]
-# (default: the Release build in build-cli-release/). Goal: peak memory at most 1.5 times the
-# message size plus 20 MiB.
+# (default: the Release build in build-bench/, made by scripts/bench.sh).
+# Goal: peak memory at most 1.5 times the message size plus 20 MiB.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-sender=${1:-$top/build-cli-release/cli/quillpost-send}
+sender=${1:-$top/build-bench/cli/quillpost-send}
 [ -x "$sender" ] || { echo "no quillpost-send at $sender (build it with -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 

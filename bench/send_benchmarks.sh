@@ -4,10 +4,10 @@
 # time and peak memory of each (median of the runs). Then a small message end to end, several
 # times. Goals: quillpost-send at most 1.2 times curl's time; peak memory at most 1.5 times the
 # message size plus 20 MiB; a small message in under 20 ms.
-# Usage: bench/send_benchmarks.sh [path/to/quillpost-send] (default: build-cli-release/).
+# Usage: bench/send_benchmarks.sh [path/to/quillpost-send] (default: build-bench/, made by scripts/bench.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-sender=${1:-$top/build-cli-release/cli/quillpost-send}
+sender=${1:-$top/build-bench/cli/quillpost-send}
 runs=${RUNS:-5}
 small_runs=${SMALL_RUNS:-20}
 [ -x "$sender" ] || { echo "no quillpost-send at $sender (build it with -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
