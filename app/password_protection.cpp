@@ -74,14 +74,25 @@ void WriteAll(int fd, const Key& key, const std::string& path) {
     close(fd);
 }
 
+// Creates the folder and every missing parent, each for the user alone: on a fresh account even
+// the data folder may not exist yet.
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            Fail("cannot create the folder", part);
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
 // Makes a new key file. It is written under a unique name with O_EXCL and mode 0600 and then
 // linked into place, so a concurrent first use never sees a half-written key: the loser of the
 // race reads the winner's key.
 void CreateKey(Key& key) {
-    const std::string folder = KeyFolder();
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        Fail("cannot create the folder", folder);
-    }
+    MakeFolders(KeyFolder());
     const std::string path = KeyPath();
     const std::string temporary = path + "." + std::to_string(getpid()) + ".new";
     const int fd =

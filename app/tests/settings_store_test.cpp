@@ -124,6 +124,15 @@ class SettingsStoreTest : public QObject {
         QCOMPARE(status.st_size, 32);
     }
 
+    void firstPasswordMakesTheMissingDataFolder() {
+        QVERIFY(QDir(home_.DataFolder()).removeRecursively());
+        WriteSetting("AuthPassword", "secret");
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("secret"));
+        struct stat status {};
+        QCOMPARE(stat(home_.DataFolder().toLocal8Bit().constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0700u);
+    }
+
     void unwritableStoreIsReported() {
         // A folder where the file should be cannot be replaced by the store's file.
         QVERIFY(QDir().mkpath(StorePath()));
