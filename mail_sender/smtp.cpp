@@ -125,7 +125,11 @@ std::optional<std::string> SMTP::PrepareMessage() {
             return kUnsafeAttachmentText;
         }
     }
-    MessageText_ = Bytes();  // frees the old message before the new one is built
+    // Freeing the old message first keeps only one in memory; a dialogue under way keeps its
+    // message until the new one is ready, so a failure here does not leave it nothing to send.
+    if (SocketIsFree()) {
+        MessageText_ = Bytes();
+    }
     try {
         MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Cleaned,
                                       MailSubject, MailBody, MailPriority, Attachments);
@@ -146,8 +150,7 @@ std::string SMTP::Convert(const std::string& strSrc, int32_t nFromCP, int32_t nT
 
 void SMTP::ConnectAndWait() {
     Winsock1_->SetLocalPort(0);
-    // A refused connection leaves the error state behind; it must not block every later send.
-    if (Winsock1_->State() != sckClosed && Winsock1_->State() != sckError) {
+    if (!SocketIsFree()) {
         return;
     }
     Busy = true;
@@ -293,6 +296,11 @@ bool SMTP::Transmit(TypedValue data) {
         EndWithError(TransmitFailureText(error));
         return false;
     }
+}
+
+// A refused connection leaves the error state behind; it must not block every later send.
+bool SMTP::SocketIsFree() const {
+    return Winsock1_->State() == sckClosed || Winsock1_->State() == sckError;
 }
 
 bool SMTP::WillAuthenticate() const {

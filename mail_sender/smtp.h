@@ -66,8 +66,9 @@ class SMTP {
 
     // Every step of Send before connecting: cleans and filters the recipients, checks the sender,
     // recipients and attachment names, and composes MessageText. Returns the error text that Send
-    // would raise through ErrorSend, or nullopt when the message is ready. The recipients change
-    // only on success; the previous message is dropped before the new one is composed.
+    // would raise through ErrorSend, or nullopt when the message is ready. The recipients, and
+    // while a dialogue is under way also the message, change only on success; otherwise the
+    // previous message is dropped before the new one is composed.
     std::optional<std::string> PrepareMessage();
 
     // The message composed by the last PrepareMessage. It is moved out to the socket when the
@@ -102,6 +103,8 @@ class SMTP {
     void Quit();
     // Both send paths: hands data to SendData; a failure ends the dialogue and gives false.
     bool Transmit(TypedValue data);
+    // Whether Send may start a connection: no dialogue is under way.
+    bool SocketIsFree() const;
     bool WillAuthenticate() const;
     void SetStatusText(std::string_view text);
     // By value: a handler that pumps messages may see StatusText change meanwhile.

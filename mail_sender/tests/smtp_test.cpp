@@ -211,6 +211,46 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_EQ(log.Progress().size(), 1u);
 }
 
+// The failed preparation used to drop the message first, so the dialogue sent an empty one.
+TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
+    ScriptedSmtpServer server(R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM: <sender@mail.test>
+        S: 250 ok
+        C: RCPT TO:<only@mail.test>
+        S: 250 ok
+        C: DATA
+        S: 354 go ahead
+        C: <message>
+        S: 250 queued
+        C: QUIT
+        X:
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string expected = testing::OnTheWire(smtp.MessageText());
+    const std::string missing = ::testing::TempDir() + "smtp_test_vanished_attachment.bin";
+    auto logStatus = smtp.Events.StatusChange;
+    smtp.Events.StatusChange = [&](const std::string& text) {
+        logStatus(text);
+        if (text == smtp_step::StartingData) {
+            smtp.Attachments = {missing};
+            smtp.Send();
+        }
+    };
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().at(4), "error: Не удалось прочитать файл вложения: " + missing);
+    EXPECT_EQ(log.Lines().back(), "sent");
+    EXPECT_EQ(testing::WithoutDateLine(server.Message()), testing::WithoutDateLine(expected));
+}
+
 // Several socket buffers long, so the message goes out over many write notifications; each
 // later piece, and the end-of-data line last, must wait until the one before is out.
 TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
