@@ -62,8 +62,14 @@ const char* IconvName(int32_t codePage) {
             return "ISO-8859-8";
         case 28599:
             return "ISO-8859-9";
+        case 28600:
+            return "ISO-8859-10";
+        case 28601:
+            return "ISO-8859-11";
         case 28603:
             return "ISO-8859-13";
+        case 28604:
+            return "ISO-8859-14";
         case 28605:
             return "ISO-8859-15";
         case 65001:

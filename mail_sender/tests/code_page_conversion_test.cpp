@@ -46,12 +46,16 @@ TEST(ConvertCodePageTest, ConvertsAsTheTableOfCasesShows) {
 }
 
 TEST(ConvertCodePageTest, KnowsTheListedCodePages) {
-    const int32_t pages[] = {866,   874,   1250,  1251,  1252,  1253,  1254,  1255,  1256,
-                             1257,  1258,  10007, 20866, 21866, 28591, 28592, 28593, 28594,
-                             28595, 28596, 28597, 28598, 28599, 28603, 28605, 65001};
+    const int32_t pages[] = {866,   874,   1250,  1251,  1252,  1253,  1254,  1255,  1256,  1257,
+                             1258,  10007, 20866, 21866, 28591, 28592, 28593, 28594, 28595, 28596,
+                             28597, 28598, 28599, 28600, 28601, 28603, 28604, 28605, 65001};
     for (int32_t page : pages) {
         EXPECT_EQ(ConvertCodePage("Plain 123", page, page), "Plain 123") << page;
     }
+    EXPECT_EQ(ConvertCodePage("Plain 123", 28602, 28602), "");  // ISO-8859-12 does not exist
+    // Byte 0xA1 is "Ą" in ISO-8859-10 and the Thai "ก" in ISO-8859-11; neither is in 1251.
+    EXPECT_EQ(ConvertCodePage(FromAnsi("\xA1"), 28600, 28592), FromAnsi("\xA1"));
+    EXPECT_EQ(ConvertCodePage(FromAnsi("\xA1"), 28601, 874), FromAnsi("\xA1"));
 }
 
 }  // namespace
