@@ -109,6 +109,8 @@ void frmMain::BuildControls() {
         frame);
     Text1_->setObjectName("Text1");
     Text1_->setGeometry(TwipsRect(1200, 360, 4935, 285));
+    // The list is wider than the field: show its beginning, not its end.
+    Text1_->setCursorPosition(0);
     Text2_ = new QLineEdit("Русская Тема", frame);
     Text2_->setObjectName("Text2");
     Text2_->setGeometry(TwipsRect(1200, 720, 4935, 285));

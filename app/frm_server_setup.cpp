@@ -108,6 +108,7 @@ void frmServerSetup::Load() {
         const QString stored = QString::fromStdString(
             ReadSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString()));
         Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
+        Text1_[i]->setCursorPosition(0);
     }
     // Filling the fields enabled "Применить" through their change events.
     Command1_[kApply]->setEnabled(false);

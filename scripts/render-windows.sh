@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Usage: scripts/render-windows.sh [DIR] — renders the three windows to PNG files in DIR
-# (default build-app/windows) on the offscreen platform, for review. The settings shown are the
+# (default BUILD/windows) on the offscreen platform, for review. BUILD is $QUILLPOST_BUILD, or
+# build-app when that is unset. The settings shown are the
 # built-in ones: the store is pointed at an empty temporary folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$top/build-app/windows}
-build="$top/build-app"
+build=${QUILLPOST_BUILD:-$top/build-app}
+out=${1:-$build/windows}
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 8 --target quillpost_render_windows >/dev/null

@@ -108,6 +108,7 @@ class FrmMainTest : public QObject {
         QCOMPARE(Control<QLineEdit>(window, "Text1")->text(),
                  QString("first@localhost.localdomain; second@localhost.localdomain; "
                          "third@localhost.localdomain"));
+        QCOMPARE(Control<QLineEdit>(window, "Text1")->cursorPosition(), 0);
         QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString("Русская Тема"));
         QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(),
                  QString("Текст сообщения\n"));

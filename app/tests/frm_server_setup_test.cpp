@@ -62,6 +62,7 @@ class FrmServerSetupTest : public QObject {
         WriteSetting("AuthPassword", "секрет");
         frmServerSetup dialog(nullptr);
         QCOMPARE(dialog.FieldText(0), QString("Иван"));
+        QCOMPARE(Field(dialog, 0)->cursorPosition(), 0);
         QCOMPARE(dialog.FieldText(1), QString("localhost"));
         QCOMPARE(dialog.FieldText(5), QString("секрет"));
     }
