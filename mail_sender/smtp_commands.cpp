@@ -1,6 +1,6 @@
 #include "mail_sender/smtp_commands.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "common/numeric_value.h"
 
@@ -46,17 +46,23 @@ bool IsContinuationLine(std::string_view line) {
 }
 
 std::vector<Bytes> DotStuffedPieces(Bytes message) {
+    // Looking at every "." rather than at every line start: Base64 lines hold none, so a large
+    // attachment costs one memchr.
     std::size_t dottedLines = 0;
     std::size_t lastDottedLine = 0;
-    for (auto line = message.begin(); line != message.end();) {
-        if (*line == '.') {
+    const uint8_t* data = message.data();
+    const std::size_t size = message.size();
+    for (std::size_t from = 0; from < size;) {
+        const void* dot = std::memchr(data + from, '.', size - from);
+        if (dot == nullptr) {
+            break;
+        }
+        const std::size_t i = static_cast<const uint8_t*>(dot) - data;
+        if (i == 0 || data[i - 1] == '\n') {
             ++dottedLines;
-            lastDottedLine = line - message.begin();
+            lastDottedLine = i;
         }
-        line = std::find(line, message.end(), '\n');
-        if (line != message.end()) {
-            ++line;
-        }
+        from = i + 1;
     }
     std::vector<Bytes> pieces;
     if (dottedLines == 0) {
