@@ -256,6 +256,20 @@ class FrmMainTest : public QObject {
         QVERIFY(window.ServerSetupWindow() != nullptr);
     }
 
+    void portBeyondAWholeNumberIsRefusedBeforeAnythingStarts() {
+        WriteSetting("MailServer", "127.0.0.1");
+        WriteSetting("MailServerPort", "99999999999");
+        frmMain window;
+        MessageBoxWatcher watcher;
+        Send(window);
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
+        QCOMPARE(watcher.Seen()[0].Text, QString("Недопустимый SMTP-порт: 99999999999"));
+        QVERIFY(window.StatusWindow() == nullptr);
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+    }
+
     void twoSendsAttachTheSameFilesAgain() {
         SmtpCaptureServer server;
         StoreServer(server.Port());
