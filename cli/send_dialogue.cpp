@@ -80,7 +80,7 @@ int RunSendDialogue(SMTP& smtp, Progress progress) {
         return kExitFailure;
     }
     PrintLine(record.Closed ? "quillpost-send: the server ended the dialogue at \"" +
-                                  record.LastStep + "\" with an unexpected reply below 400"
+                                  record.LastStep + "\" with the reply: " + smtp.ReplyText()
                             : "quillpost-send: the server closed the connection at \"" +
                                   record.LastStep + "\"");
     return kExitFailure;

@@ -193,6 +193,7 @@ void SMTP::OnDataArrival() {
 
 void SMTP::HandleReply(const std::string& reply) {
     WaitingForGreeting_ = false;
+    ReplyText_ = WithoutPassword(reply, AuthPassword);
     const Credentials credentials = WillAuthenticate() ? Credentials::Given : Credentials::Missing;
     switch (NextAction(ReplyCode(reply), StatusText_, credentials)) {
         case DialogueAction::Identify:
@@ -234,7 +235,7 @@ void SMTP::HandleReply(const std::string& reply) {
         case DialogueAction::Ignore:
             return;
         case DialogueAction::Fail:
-            EndWithError(WithoutPassword(reply, AuthPassword));
+            EndWithError(ReplyText_);
             return;
         case DialogueAction::Close:
             EndDialogue();

@@ -78,6 +78,10 @@ class SMTP {
     // The current step of the dialogue: empty before the first, "Соединение закрыто" after each.
     const std::string& StatusText() const { return StatusText_; }
 
+    // The server's most recent complete reply, whole, with the password masked as in ErrorSend;
+    // it tells a host which reply ended a dialogue that closed without ErrorSend.
+    const std::string& ReplyText() const { return ReplyText_; }
+
     // The contained socket control. Its DataArrival and SendComplete events belong to the
     // component; the others are free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
@@ -116,6 +120,7 @@ class SMTP {
     void EndDialogue();
 
     std::string StatusText_;
+    std::string ReplyText_;
     bool WaitingForGreeting_ = false;
     Bytes MessageText_;
     std::deque<std::string> Recipients_;

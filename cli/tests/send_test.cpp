@@ -218,10 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
             "RefusedGreeting", {S("554 No service here\r\n")}, 1, "554 No service here\r\n"},
         ScriptedCase{"RefusedMessage", UpToDataThen({S("552 Too big\r\n")}), 1,
                      "[8/9] Отправка письма\n552 Too big\r\n"},
-        ScriptedCase{"ClosingReplyBelow400",
-                     {S("220 ready\r\n"), C("HELO "), S("221 Bye\r\n")},
-                     1,
-                     "quillpost-send: the server ended the dialogue at \"[1/9] Идентификация\""},
+        ScriptedCase{
+            "ClosingReplyBelow400",
+            {S("220 ready\r\n"), C("HELO "), S("221 Bye\r\n")},
+            1,
+            "quillpost-send: the server ended the dialogue at \"[1/9] Идентификация\" with "
+            "the reply: 221 Bye\r\n"},
         ScriptedCase{"ServerClosesWithoutReply",
                      {S("220 ready\r\n"), C("HELO "), S("250 hello\r\n"), C("MAIL FROM:"), X()},
                      1,
