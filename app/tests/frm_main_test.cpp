@@ -320,6 +320,23 @@ class FrmMainTest : public QObject {
         QCOMPARE(window.StatusWindow()->Text(), newestFirst);
     }
 
+    void programWritesNoCoreFile() {
+        QProcess program;
+        program.start(QUILLPOST_PROGRAM, {});
+        QVERIFY(program.waitForStarted());
+        const QString limits = QString("/proc/%1/limits").arg(program.processId());
+        const auto coreLimit = [&] {
+            QFile file(limits);
+            const QString text = file.open(QIODevice::ReadOnly) ? file.readAll() : QString();
+            const qsizetype line = text.indexOf("Max core file size");
+            return text.mid(line, text.indexOf('\n', line) - line).simplified();
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return coreLimit() == "Max core file size 0 0 bytes"; }),
+                 qPrintable(coreLimit()));
+        program.kill();
+        program.waitForFinished();
+    }
+
     void closingDuringTheSendEndsTheProgramAtOnce_data() {
         QTest::addColumn<QString>("moment");
         QTest::newRow("during the greeting wait") << "--close-during-send";
