@@ -32,7 +32,11 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
             Raise(WSAEADDRNOTAVAIL, "", "CSocket.Connect");
         }
         PendingAction_ = 0;
-        const uint32_t address = InetAddr(ToAnsi(RemoteHost_));
+        // The host goes to the platform in the code page and reads afterwards as it came back
+        // from it: a character the code page cannot show is then a question mark.
+        const std::string ansiHost = ToAnsi(RemoteHost_);
+        RemoteHost_ = FromAnsi(ansiHost);
+        const uint32_t address = InetAddr(ansiHost);
         if (address != kInaddrNone) {
             if (const int32_t error = ConnectTo(address)) {
                 Raise(error, "", "CSocket.Connect");

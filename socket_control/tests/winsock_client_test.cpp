@@ -11,6 +11,7 @@
 #include "socket_control/tests/event_log.h"
 #include "socket_control/tests/loopback_peer.h"
 #include "socket_control/winsock.h"
+#include "socket_service/resolver_testing_p.h"
 #include "socket_service/winsock.h"
 
 namespace quillpost {
@@ -97,6 +98,30 @@ TEST(WinsockClient, RefusedConnectionEndsInErrorWithoutSocket) {
     EXPECT_EQ(control.State(), sckError);
     EXPECT_EQ(control.SocketHandle(), -1);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 10061 source=''"});
+}
+
+// A UDP port on 127.0.0.1 where nothing answers, refusing every query sent to it.
+int32_t ClosedUdpPort() {
+    const winsock::SOCKET s = winsock::Socket(winsock::SocketKind::Datagram);
+    winsock::Bind(s, winsock::SockAddrIn{0, winsock::InetAddr("127.0.0.1")});
+    winsock::SockAddrIn bound;
+    winsock::GetSockName(s, bound);
+    winsock::CloseSocket(s);
+    return winsock::Ntohs(bound.Port);
+}
+
+TEST(WinsockClient, NameThatCannotBeFoundEndsInErrorWithTheSocketKept) {
+    Winsock control;
+    EventLog log(control);
+    // The name is not in /etc/hosts; the only DNS server the resolver knows refuses.
+    ASSERT_TRUE(winsock::UseDnsServersForTesting("127.0.0.1:" + std::to_string(ClosedUdpPort())));
+    control.Connect("почта.日本", 25);
+    EXPECT_EQ(control.State(), sckResolvingHost);
+    EXPECT_EQ(control.RemoteHost(), "почта.??") << "the host as it came back from the code page";
+    ASSERT_TRUE(Pump([&] { return log.Count("Error") > 0; }));
+    EXPECT_EQ(control.State(), sckError);
+    EXPECT_NE(control.SocketHandle(), -1);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 11002 source=''"});
 }
 
 TEST_F(ConnectedControl, ReadNotificationAddsToUnreadBytes) {

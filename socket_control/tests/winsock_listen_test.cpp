@@ -105,6 +105,27 @@ TEST_F(ListeningControl, RequestNobodyAcceptsIsClosed) {
     EXPECT_EQ(client.State(), sckClosed);
 }
 
+TEST_F(ListeningControl, AcceptClosesTheConnectionTheControlHeld) {
+    testing::PeerListener otherServer;
+    Winsock taker;
+    taker.Connect("127.0.0.1", otherServer.Port());
+    testing::PeerConnection heldPeer = otherServer.Accept();
+    ASSERT_TRUE(Pump([&] { return taker.State() == sckConnected; }));
+    EventLog takerLog(taker);
+    server_.Events.ConnectionRequest = [&](int32_t requestID) { taker.Accept(requestID); };
+
+    Winsock client;
+    client.Connect("127.0.0.1", port_);
+    ASSERT_TRUE(Pump([&] {
+        return client.State() == sckConnected && taker.RemotePort() == client.LocalPort();
+    }));
+    EXPECT_TRUE(heldPeer.WaitForEnd()) << "the connection held before is closed";
+    client.SendData(std::string("hello"));
+    ASSERT_TRUE(Pump([&] { return taker.BytesReceived() == 5; }));
+    EXPECT_EQ(taker.State(), sckConnected);
+    EXPECT_EQ(takerLog.Lines(), std::vector<std::string>{"DataArrival 5"});
+}
+
 TEST_F(ListeningControl, ListenAgainDoesNotBindAgain) {
     EXPECT_NO_THROW(server_.Listen());
     EXPECT_EQ(server_.State(), sckListening);
