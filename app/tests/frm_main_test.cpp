@@ -225,6 +225,7 @@ class FrmMainTest : public QObject {
         QVERIFY(message->Data.contains(priority));
         QVERIFY(message->Data.contains("Subject"));
         QVERIFY(message->Data.contains("first line\r\nsecond line"));
+        QCOMPARE(window.SMTP1().MailBody, std::string("first line\r\nsecond line"));
         QVERIFY(message->Data.contains(QFileInfo(attachment.fileName()).fileName().toUtf8()));
         QVERIFY(message->Data.contains(QByteArray("attached bytes").toBase64()));
 
