@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     quillpost::frmMain compose;
     quillpost::frmServerSetup setup(&compose);
     quillpost::frmStatus status(&compose);
-    for (const char* line : {"[1/9] Идентификация", "[2/9] Авторизация", "[3/9] Авторизация логина"}) {
+    for (const char* line :
+         {"[1/9] Идентификация", "[2/9] Авторизация", "[3/9] Авторизация логина"}) {
         status.Add(line);
     }
     const bool rendered = Render(compose, folder.filePath("frmMain.png")) &&
