@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr char kTitle[] = "Quillpost";
 constexpr int kFromName = 0, kMailServer = 1, kMailServerPort = 2, kFromMail = 3, kAuthLogin = 4,
               kAuthPassword = 5;
-
-QString IndexedName(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
 
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, kTitle, text, QMessageBox::Ok, owner);

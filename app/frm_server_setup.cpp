@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/dialog_flags.h"
+#include "app/indexed_name.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
@@ -44,10 +45,6 @@ struct ButtonPlace {
     int Left;
 };
 constexpr ButtonPlace kButtonPlaces[] = {{"Ok", 840}, {"Отмена", 2400}, {"Применить", 3720}};
-
-QString IndexedName(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
 
 // The port as its numeric value written back as a plain number: "25abc" shows "25".
 QString PortAsNumber(const QString& text) {
