@@ -1,7 +1,3 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,20 +7,25 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
 #include "app/settings_store.h"
 #include "app/tests/message_box_watcher.h"
-#include "app/tests/smtp_capture_server.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
 #include "socket_control/winsock.h"
+#include "test_support/capture_smtp_server.h"
+#include "test_support/loopback_listener.h"
 
 namespace quillpost {
 namespace {
@@ -49,29 +50,18 @@ void StoreServer(int port) {
     WriteSetting("MailServerPort", std::to_string(port));
 }
 
-// A TCP listener on 127.0.0.1 that never accepts: connections succeed but no greeting comes.
-class SilentServer {
-  public:
-    SilentServer() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(socket_, 5) != 0 ||
-            getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::perror("silent server");
-            std::exit(3);
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(socket_); }
-    int Port() const { return port_; }
+using testing::CaptureSmtpServer;
 
-  private:
-    int socket_;
-    int port_ = 0;
-};
+// Runs the application's events until the server has accepted `count` messages; the last of
+// them, or nullopt when they do not come within five seconds.
+std::optional<CaptureSmtpServer::Message> WaitForMessage(const CaptureSmtpServer& server,
+                                                         std::size_t count = 1) {
+    std::vector<CaptureSmtpServer::Message> messages;
+    if (!QTest::qWaitFor([&] { return (messages = server.Messages()).size() >= count; }, 5000)) {
+        return std::nullopt;
+    }
+    return messages[count - 1];
+}
 
 }  // namespace
 
@@ -188,7 +178,7 @@ class FrmMainTest : public QObject {
     void sendFillsTheComponentFromFieldsAndStore() {
         QFETCH(int, position);
         QFETCH(QByteArray, priority);
-        SmtpCaptureServer server;
+        CaptureSmtpServer server;
         WriteSetting("FromName", "Отправитель");
         WriteSetting("MailServer", "127.0.0.1");
         WriteSetting("MailServerPort", std::to_string(server.Port()) + "xyz");
@@ -216,18 +206,19 @@ class FrmMainTest : public QObject {
             statusClosedFirst = !window.StatusWindow() || !window.StatusWindow()->isVisible();
         };
         Send(window);
-        const std::optional<CapturedMessage> message = server.NextMessage();
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
         QVERIFY(message);
-        QCOMPARE(message->MailFrom, QString("sender@mail.test"));
-        QCOMPARE(message->Recipients, QStringList({"one@mail.test", "two@mail.test"}));
-        QCOMPARE(message->Login, QString("user"));
-        QCOMPARE(message->Password, QString("pa55"));
-        QVERIFY(message->Data.contains(priority));
-        QVERIFY(message->Data.contains("Subject"));
-        QVERIFY(message->Data.contains("first line\r\nsecond line"));
+        QCOMPARE(message->From, std::string("sender@mail.test"));
+        QCOMPARE(message->To, (std::vector<std::string>{"one@mail.test", "two@mail.test"}));
+        QCOMPARE(message->Login, std::optional<std::string>("user"));
+        QCOMPARE(message->Password, std::optional<std::string>("pa55"));
+        const QByteArray data = QByteArray::fromStdString(message->Data);
+        QVERIFY(data.contains(priority));
+        QVERIFY(data.contains("Subject"));
+        QVERIFY(data.contains("first line\r\nsecond line"));
         QCOMPARE(window.SMTP1().MailBody, std::string("first line\r\nsecond line"));
-        QVERIFY(message->Data.contains(QFileInfo(attachment.fileName()).fileName().toUtf8()));
-        QVERIFY(message->Data.contains(QByteArray("attached bytes").toBase64()));
+        QVERIFY(data.contains(QFileInfo(attachment.fileName()).fileName().toUtf8()));
+        QVERIFY(data.contains(QByteArray("attached bytes").toBase64()));
 
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Question);
@@ -239,20 +230,20 @@ class FrmMainTest : public QObject {
     }
 
     void sendWithLittleStoredUsesTheDialogsBuiltInTexts() {
-        SmtpCaptureServer server;
+        CaptureSmtpServer server;
         StoreServer(server.Port());
         frmMain window;
         MessageBoxWatcher watcher;
         Send(window);
-        const std::optional<CapturedMessage> message = server.NextMessage();
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
         QVERIFY(message);
-        QCOMPARE(message->MailFrom, QString("quillpost@localhost"));
+        QCOMPARE(message->From, std::string("quillpost@localhost"));
         // The sample recipients pass the component's "*@*.*" filter, so a first send works.
-        QCOMPARE(message->Recipients,
-                 QStringList({"first@localhost.localdomain", "second@localhost.localdomain",
-                              "third@localhost.localdomain"}));
+        QCOMPARE(message->To, (std::vector<std::string>{"first@localhost.localdomain",
+                                                        "second@localhost.localdomain",
+                                                        "third@localhost.localdomain"}));
         // The built-in login comes with an empty password, so there is no AUTH.
-        QVERIFY(message->Login.isNull());
+        QVERIFY(!message->Login);
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
         QVERIFY(window.ServerSetupWindow() != nullptr);
     }
@@ -272,7 +263,7 @@ class FrmMainTest : public QObject {
     }
 
     void twoSendsAttachTheSameFilesAgain() {
-        SmtpCaptureServer server;
+        CaptureSmtpServer server;
         StoreServer(server.Port());
         frmMain window;
         MessageBoxWatcher watcher;
@@ -281,7 +272,7 @@ class FrmMainTest : public QObject {
             // The next send starts once the previous connection has been closed.
             QVERIFY(QTest::qWaitFor([&] { return window.SMTP1().Winsock1().State() == 0; }, 5000));
             Send(window);
-            QVERIFY(server.NextMessage());
+            QVERIFY(WaitForMessage(server, send));
             QVERIFY(QTest::qWaitFor([&] { return int(watcher.Seen().size()) == send; }, 5000));
             QCOMPARE(window.SMTP1().Attachments,
                      std::vector<std::string>{List1(window)->item(0)->text().toStdString()});
@@ -289,7 +280,7 @@ class FrmMainTest : public QObject {
     }
 
     void failureKeepsTheProgressLogOpen() {
-        SmtpCaptureServer server(SmtpCaptureServer::Recipients::Reject);
+        CaptureSmtpServer server(CaptureSmtpServer::Recipients::Reject);
         StoreServer(server.Port());
         frmMain window;
         window.show();
@@ -367,7 +358,7 @@ class FrmMainTest : public QObject {
 // while a send waits for a silent server, or while the settings dialog is shown. Whatever is
 // printed after the send or the dialog returns would mean the program did not end at once.
 int CloseDuring(const QString& moment) {
-    SilentServer server;
+    const testing::LoopbackListener server;  // never accepts: no greeting comes
     StoreServer(server.Port());
     frmMain window;
     window.show();

@@ -7,10 +7,10 @@
 namespace quillpost {
 
 TemporaryHome::TemporaryHome() {
-    if (!folder_.isValid() || !QDir().mkpath(ConfigFolder()) || !QDir().mkpath(DataFolder())) {
+    if (!QDir().mkpath(ConfigFolder()) || !QDir().mkpath(DataFolder())) {
         throw std::runtime_error("cannot create a temporary home");
     }
-    setenv("HOME", folder_.path().toUtf8().constData(), 1);
+    setenv("HOME", Folder().toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", ConfigFolder().toUtf8().constData(), 1);
     setenv("XDG_DATA_HOME", DataFolder().toUtf8().constData(), 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QTemporaryDir>
+#include <QString>
+
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 
@@ -10,11 +12,13 @@ class TemporaryHome {
   public:
     TemporaryHome();
 
-    QString ConfigFolder() const { return folder_.path() + "/config"; }
-    QString DataFolder() const { return folder_.path() + "/data"; }
+    QString ConfigFolder() const { return Folder() + "/config"; }
+    QString DataFolder() const { return Folder() + "/data"; }
 
   private:
-    QTemporaryDir folder_;
+    QString Folder() const { return QString::fromStdString(folder_.Path().string()); }
+
+    testing::TemporaryFolder folder_;
 };
 
 }  // namespace quillpost

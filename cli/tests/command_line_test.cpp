@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/tests/sender_command.h"
-#include "cli/tests/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cli/tests/expected_message.h"
 #include "cli/tests/sender_command.h"
-#include "cli/tests/temporary_folder.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
 namespace {
@@ -50,8 +50,8 @@ class PrintMessageTest : public ::testing::TestWithParam<PrintCase> {
     }
 
     void SetUp() override {
-        folder_.WriteFile("hello.txt", "hello\n");
-        folder_.WriteFile("body.txt", "from\na file\n");
+        folder_.Write("hello.txt", "hello\n");
+        folder_.Write("body.txt", "from\na file\n");
     }
 
     TemporaryFolder folder_;

@@ -1,15 +1,11 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "cli/tests/expected_message.h"
-#include "cli/tests/scripted_smtp_server.h"
 #include "cli/tests/sender_command.h"
-#include "cli/tests/smtp_capture_server.h"
-#include "cli/tests/temporary_folder.h"
+#include "test_support/capture_smtp_server.h"
+#include "test_support/closed_port.h"
+#include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
 namespace {
@@ -39,9 +35,9 @@ std::string ProgressWithoutAuthentication(int recipients) {
 }
 
 TEST(SendTest, DeliversToARealServerWithoutAuthentication) {
-    const SmtpCaptureServer server;
+    const CaptureSmtpServer server;
     const TemporaryFolder home;
-    const std::string attachment = home.WriteFile("hello.txt", "hello\n");
+    const std::string attachment = home.Write("hello.txt", "hello\n");
     const std::vector<std::string> message{"--from",    "sender@example.org",
                                            "--login",   "",
                                            "--to",      "a@example.org; b@example.org",
@@ -61,19 +57,20 @@ TEST(SendTest, DeliversToARealServerWithoutAuthentication) {
     EXPECT_TRUE(sent.Err.ends_with("\nOK! Мыло отправлено, проверьте ящик.\n")) << sent.Err;
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].Envelope[0].starts_with("helo ")) << messages[0].Envelope[0];
-    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
-              (std::vector<std::string>{"from sender@example.org", "to a@example.org",
-                                        "to b@example.org"}));
+    EXPECT_TRUE(messages[0].Greeting.starts_with("helo ")) << messages[0].Greeting;
+    EXPECT_EQ(messages[0].Login, std::nullopt);
+    EXPECT_EQ(messages[0].Password, std::nullopt);
+    EXPECT_EQ(messages[0].From, "sender@example.org");
+    EXPECT_EQ(messages[0].To, (std::vector<std::string>{"a@example.org", "b@example.org"}));
     // The server received exactly what --print-message shows, the lone "." line included.
     EXPECT_EQ(WithoutDate(messages[0].Data), WithoutDate(printed.Out + "\r\n"));
     EXPECT_NE(messages[0].Data.find("\r\nfirst\r\n.\r\nlast\r\n"), std::string::npos);
 }
 
 TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
-    const SmtpCaptureServer server;
+    const CaptureSmtpServer server;
     const TemporaryFolder home;
-    const std::string passwordFile = home.WriteFile("password", "pa55word\nnot this line\n");
+    const std::string passwordFile = home.Write("password", "pa55word\nnot this line\n");
     const auto sent =
         RunSender(Joined(ServerOptions(server.Port()),
                          {"--from", "sender@example.org", "--login", "user", "--password-file",
@@ -88,10 +85,11 @@ TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
         << sent.Err;
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].Envelope[0].starts_with("ehlo ")) << messages[0].Envelope[0];
-    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
-              (std::vector<std::string>{"login user", "password pa55word",
-                                        "from sender@example.org", "to a@example.org"}));
+    EXPECT_TRUE(messages[0].Greeting.starts_with("ehlo ")) << messages[0].Greeting;
+    EXPECT_EQ(messages[0].Login, "user");
+    EXPECT_EQ(messages[0].Password, "pa55word");
+    EXPECT_EQ(messages[0].From, "sender@example.org");
+    EXPECT_EQ(messages[0].To, std::vector<std::string>{"a@example.org"});
     for (const std::string& output : {sent.Out, sent.Err}) {
         EXPECT_EQ(output.find("pa55word"), std::string::npos);
         EXPECT_EQ(output.find("cGE1NXdvcmQ="), std::string::npos);
@@ -100,14 +98,14 @@ TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
 
 // Many socket buffers long, so the message goes out over many write notifications.
 TEST(SendTest, LargeAttachmentArrivesWhole) {
-    const SmtpCaptureServer server;
+    const CaptureSmtpServer server;
     const TemporaryFolder home;
     std::string bytes(3 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
     }
     const std::vector<std::string> message{
-        "--login", "", "--to", "a@example.org", "--attach", home.WriteFile("large.bin", bytes)};
+        "--login", "", "--to", "a@example.org", "--attach", home.Write("large.bin", bytes)};
 
     const auto printed =
         RunSender(Joined({"--print-message"}, Joined(ServerOptions(1), message)), home.Path());
@@ -121,7 +119,7 @@ TEST(SendTest, LargeAttachmentArrivesWhole) {
 }
 
 TEST(SendTest, QuietPrintsNothingOnSuccess) {
-    const SmtpCaptureServer server;
+    const CaptureSmtpServer server;
     const TemporaryFolder home;
     const auto sent = RunSender(
         Joined(ServerOptions(server.Port()), {"--quiet", "--login", "", "--to", "a@example.org"}),
@@ -133,7 +131,7 @@ TEST(SendTest, QuietPrintsNothingOnSuccess) {
 }
 
 TEST(SendTest, QuietStillPrintsTheFailure) {
-    ScriptedSmtpServer server({S("554 No service here\r\n")});
+    ScriptedSmtpServer server("S: 554 No service here");
     const TemporaryFolder home;
     const auto sent = RunSender(
         Joined(ServerOptions(server.Port()), {"--quiet", "--to", "a@example.org"}), home.Path());
@@ -144,18 +142,11 @@ TEST(SendTest, QuietStillPrintsTheFailure) {
 // A port that is bound but not listening refuses the connection; the greeting wait then runs
 // its 50 passes (about 5 seconds) and gives up.
 TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
-    const int holder = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const ClosedPort closed;
     const TemporaryFolder home;
 
-    const auto sent = RunSender(
-        Joined(ServerOptions(ntohs(address.sin_port)), {"--to", "a@example.org"}), home.Path());
-    close(holder);
+    const auto sent =
+        RunSender(Joined(ServerOptions(closed.Port()), {"--to", "a@example.org"}), home.Path());
 
     EXPECT_EQ(sent.ExitCode, 1);
     EXPECT_NE(sent.Err.find("[01/50] Подключение к серверу. Ожидается ответ...\n"),
@@ -169,7 +160,7 @@ TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
 
 struct ScriptedCase {
     std::string Name;
-    std::vector<ScriptStep> Script;
+    std::string Script;  // in the scripted server's transcript notation
     int ExitCode;
     std::string Fragment;  // a part of standard error
 };
@@ -187,50 +178,45 @@ TEST_P(ScriptedSendTest, EndsAsTheServerDecides) {
         Joined(ServerOptions(server.Port()), {"--login", "", "--from", "s@example.org", "--to",
                                               "a@example.org", "--subject", "Hello"}),
         home.Path());
-    const std::string& transcript = server.Transcript();
+    const std::string transcript = server.Transcript();
     EXPECT_EQ(sent.ExitCode, GetParam().ExitCode) << sent.Err << transcript;
     EXPECT_NE(sent.Err.find(GetParam().Fragment), std::string::npos) << sent.Err << transcript;
 }
 
-const std::vector<ScriptStep> kUpToData = {
-    S("220 ready\r\n"),    C("HELO "),
-    S("250 hello\r\n"),    C("MAIL FROM: <s@example.org>"),
-    S("250 ok\r\n"),       C("RCPT TO:<a@example.org>"),
-    S("250 ok\r\n"),       C("DATA"),
-    S("354 go ahead\r\n"), Data(),
-};
-
-std::vector<ScriptStep> UpToDataThen(std::vector<ScriptStep> rest) {
-    std::vector<ScriptStep> script = kUpToData;
-    script.insert(script.end(), rest.begin(), rest.end());
-    return script;
+std::string UpToDataThen(const std::string& rest) {
+    return R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM: <s@example.org>
+        S: 250 ok
+        C: RCPT TO:<a@example.org>
+        S: 250 ok
+        C: DATA
+        S: 354 go ahead
+        C: <message>
+    )" + rest;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ScriptedSendTest,
     ::testing::Values(
-        ScriptedCase{
-            "RefusalAfterHeloIsPrintedWhole",
-            {S("220 ready\r\n"), C("HELO "), S("550-Mailbox unavailable\r\n550 Go away\r\n")},
-            1,
-            "[1/9] Идентификация\n550-Mailbox unavailable\r\n550 Go away\r\n"},
-        ScriptedCase{
-            "RefusedGreeting", {S("554 No service here\r\n")}, 1, "554 No service here\r\n"},
-        ScriptedCase{"RefusedMessage", UpToDataThen({S("552 Too big\r\n")}), 1,
+        ScriptedCase{"RefusalAfterHeloIsPrintedWhole",
+                     "S: 220 ready\nC: HELO *\nS: 550-Mailbox unavailable\nS: 550 Go away\n", 1,
+                     "[1/9] Идентификация\n550-Mailbox unavailable\r\n550 Go away\r\n"},
+        ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 1, "554 No service here\r\n"},
+        ScriptedCase{"RefusedMessage", UpToDataThen("S: 552 Too big\n"), 1,
                      "[8/9] Отправка письма\n552 Too big\r\n"},
         ScriptedCase{
-            "ClosingReplyBelow400",
-            {S("220 ready\r\n"), C("HELO "), S("221 Bye\r\n")},
-            1,
+            "ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 1,
             "quillpost-send: the server ended the dialogue at \"[1/9] Идентификация\" with "
             "the reply: 221 Bye\r\n"},
         ScriptedCase{"ServerClosesWithoutReply",
-                     {S("220 ready\r\n"), C("HELO "), S("250 hello\r\n"), C("MAIL FROM:"), X()},
-                     1,
+                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nX:\n", 1,
                      "quillpost-send: the server closed the connection at \"[5/9] Установка "
                      "отправителя\""},
         // QUIT goes out; a server that then neither answers nor closes does not hold the command.
-        ScriptedCase{"SilentAfterQuit", UpToDataThen({S("250 queued\r\n"), C("QUIT")}), 0,
+        ScriptedCase{"SilentAfterQuit", UpToDataThen("S: 250 queued\nC: QUIT\n"), 0,
                      "OK! Мыло отправлено, проверьте ящик.\n"}),
     [](const auto& info) { return info.param.Name; });
 

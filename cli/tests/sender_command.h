@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/tests/child_process.h"
+#include "test_support/child_process.h"
 
 namespace quillpost::testing {
 

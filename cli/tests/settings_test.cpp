@@ -4,8 +4,8 @@
 
 #include "app/settings_store.h"
 #include "cli/tests/sender_command.h"
-#include "cli/tests/smtp_capture_server.h"
-#include "cli/tests/temporary_folder.h"
+#include "test_support/capture_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
 namespace {
@@ -55,7 +55,7 @@ std::string FromLine(const std::string& message) {
 }
 
 TEST(SettingsTest, StoredSettingsFillTheSend) {
-    const SmtpCaptureServer server;
+    const CaptureSmtpServer server;
     // The window's reading of the port: the number at the start, rounded.
     Store({.MailServerPort = std::to_string(server.Port()) + ".4 and letters"});
 
@@ -64,9 +64,10 @@ TEST(SettingsTest, StoredSettingsFillTheSend) {
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(std::vector(messages[0].Envelope.begin() + 1, messages[0].Envelope.end()),
-              (std::vector<std::string>{"login storeuser", "password st0red",
-                                        "from store@example.org", "to a@example.org"}));
+    EXPECT_EQ(messages[0].Login, "storeuser");
+    EXPECT_EQ(messages[0].Password, "st0red");
+    EXPECT_EQ(messages[0].From, "store@example.org");
+    EXPECT_EQ(messages[0].To, std::vector<std::string>{"a@example.org"});
     EXPECT_EQ(FromLine(messages[0].Data),
               "From: =?windows-1251?B?0err4OQ=?= <store@example.org > ");
     EXPECT_EQ(sent.Err.find("st0red"), std::string::npos);

@@ -8,7 +8,7 @@
 
 #include "mail_sender/attachment_error.h"
 #include "mail_sender/line_breaks.h"
-#include "mail_sender/tests/temp_folder.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -107,9 +107,9 @@ TEST(Base64Test, StringToBytesUsesWindows1251) {
     EXPECT_EQ(StringToBytes(""), Bytes{});
 }
 
-class Base64FileTest : public testing::Test {
+class Base64FileTest : public ::testing::Test {
   protected:
-    TempFolder folder_;
+    testing::TemporaryFolder folder_;
 };
 
 TEST_F(Base64FileTest, EncodesTheWholeFileInOneLine) {

@@ -7,8 +7,8 @@
 
 #include "common/ansi_text.h"
 #include "mail_sender/attachment_error.h"
-#include "mail_sender/tests/temp_folder.h"
 #include "mail_sender/tests/time_zone.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -108,9 +108,9 @@ bool HasDateForm(const std::string& date, const std::string& offset) {
     return true;
 }
 
-class MessageComposerTest : public testing::Test {
+class MessageComposerTest : public ::testing::Test {
   protected:
-    TempFolder folder_;
+    testing::TemporaryFolder folder_;
 };
 
 TEST_F(MessageComposerTest, MessageWithoutAttachmentsHasTheFixedLayout) {

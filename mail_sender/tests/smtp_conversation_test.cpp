@@ -7,10 +7,10 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/scripted_smtp_server.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
+#include "test_support/scripted_smtp_server.h"
 
 namespace quillpost {
 namespace {

@@ -5,21 +5,19 @@
 #include <vector>
 
 #include "mail_sender/smtp.h"
+#include "test_support/event_log.h"
 
 namespace quillpost::testing {
 
 // What an SMTP component reports, one line an event: "status: <text>", "progress: <text>" (the
 // greeting wait's texts), "error: <text>", "sent".
-class SmtpEventLog {
+class SmtpEventLog : public EventLog {
   public:
     explicit SmtpEventLog(SMTP& smtp);
 
-    const std::vector<std::string>& Lines() const { return lines_; }
-    std::vector<std::string> WithoutProgress() const;
-    std::vector<std::string> Progress() const;
-
-  private:
-    std::vector<std::string> lines_;
+    std::vector<std::string> WithoutProgress() const { return Without("progress: "); }
+    // The greeting wait's texts alone, without "progress: ".
+    std::vector<std::string> Progress() const { return After("progress: "); }
 };
 
 // Runs the message loop until done() or until the time is up; false when the time ran out.

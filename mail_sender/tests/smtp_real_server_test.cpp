@@ -8,10 +8,10 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/capture_smtp_server.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
+#include "test_support/capture_smtp_server.h"
 
 namespace quillpost {
 namespace {
@@ -65,12 +65,13 @@ TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
     EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "sent"), log.Lines().end())
         << ::testing::PrintToString(log.Lines());
 
-    const std::optional<testing::CapturedMessage> message = server.NextMessage();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->From, "sender@mail.test");
-    EXPECT_EQ(message->To, send.recipients);
+    const std::vector<CaptureSmtpServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const CaptureSmtpServer::Message& message = messages[0];
+    EXPECT_EQ(message.From, "sender@mail.test");
+    EXPECT_EQ(message.To, send.recipients);
     // The data ends with the message's own CR LF and the empty line before the final ".".
-    EXPECT_EQ(testing::WithoutDateLine(message->Data), testing::WithoutDateLine(composed + "\r\n"));
+    EXPECT_EQ(testing::WithoutDateLine(message.Data), testing::WithoutDateLine(composed + "\r\n"));
     std::remove(attachment.c_str());
 }
 

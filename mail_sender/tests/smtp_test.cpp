@@ -2,11 +2,6 @@
 // connects, the greeting wait and a Send while a dialogue runs.
 #include "mail_sender/smtp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,10 +10,11 @@
 #include <vector>
 
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/scripted_smtp_server.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
+#include "test_support/closed_port.h"
+#include "test_support/scripted_smtp_server.h"
 
 namespace quillpost {
 namespace {
@@ -317,19 +313,12 @@ TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
 
 // Takes about five seconds: a refused connection brings no arrival, so the wait runs out.
 TEST(SmtpTest, RefusedConnectionTimesOutAndTheNextSendConnectsAgain) {
-    const int bound = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const testing::ClosedPort closed;
 
     SMTP smtp;
     SmtpEventLog log(smtp);
-    Address(smtp, ntohs(address.sin_port));  // bound but not listening: refused
+    Address(smtp, closed.Port());
     smtp.Send();
-    close(bound);
     EXPECT_EQ(log.Progress(), ExpectedWaitOfFiftyPasses());
     EXPECT_EQ(log.WithoutProgress(),
               (Lines{kNoAnswer, "status: " + std::string(smtp_step::Closed)}));

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "socket_control/tests/event_log.h"
-#include "socket_control/tests/loopback_peer.h"
+#include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
+#include "test_support/loopback_listener.h"
 
 namespace quillpost::testing {
 
@@ -30,10 +30,10 @@ class ConnectedControl : public ::testing::Test {
         }));
     }
 
-    PeerListener listener_;
+    LoopbackListener listener_;
     Winsock control_;
-    EventLog log_{control_};
-    std::optional<PeerConnection> peer_;
+    WinsockEventLog log_{control_};
+    std::optional<LoopbackConnection> peer_;
 };
 
 }  // namespace quillpost::testing

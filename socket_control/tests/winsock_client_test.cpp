@@ -8,22 +8,23 @@
 
 #include "common/error_record.h"
 #include "socket_control/tests/connected_control.h"
-#include "socket_control/tests/event_log.h"
-#include "socket_control/tests/loopback_peer.h"
+#include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/resolver_testing_p.h"
 #include "socket_service/winsock.h"
+#include "test_support/closed_port.h"
 
 namespace quillpost {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ClosedPort;
 using testing::ConnectedControl;
-using testing::EventLog;
-using testing::PeerConnection;
-using testing::PeerListener;
+using testing::LoopbackConnection;
+using testing::LoopbackListener;
 using testing::Pump;
 using testing::PumpFor;
+using testing::WinsockEventLog;
 
 std::string TextOf(const TypedValue& value) {
     return value.Type() == TypeCode::Text ? value.As<std::string>() : "<not text>";
@@ -44,9 +45,9 @@ TEST(WinsockClient, NewControlStartsClosedWithoutSocket) {
 class WinsockClientSequence : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WinsockClientSequence, ConnectSendReceiveAndCloseGracefully) {
-    PeerListener listener;
+    LoopbackListener listener;
     Winsock control;
-    EventLog log(control);
+    WinsockEventLog log(control);
     control.Events.DataArrival = [&](int32_t total) {
         log.Add("DataArrival " + std::to_string(total));
         TypedValue text;
@@ -58,7 +59,7 @@ TEST_P(WinsockClientSequence, ConnectSendReceiveAndCloseGracefully) {
     control.Connect(GetParam(), listener.Port());
     EXPECT_EQ(control.State(), byName ? sckResolvingHost : sckConnecting);
     ASSERT_TRUE(Pump([&] { return control.State() == sckConnected; }));
-    PeerConnection peer = listener.Accept();
+    LoopbackConnection peer = listener.Accept();
     EXPECT_EQ(control.RemoteHostIP(), byName ? "127.0.0.1" : "");
     EXPECT_EQ(control.LocalIP(), "127.0.0.1");
     EXPECT_GT(control.LocalPort(), 0);
@@ -92,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(ByAddressAndByName, WinsockClientSequence,
 
 TEST(WinsockClient, RefusedConnectionEndsInErrorWithoutSocket) {
     Winsock control;
-    EventLog log(control);
-    control.Connect("127.0.0.1", testing::ClosedPort());
+    WinsockEventLog log(control);
+    const ClosedPort closed;
+    control.Connect("127.0.0.1", closed.Port());
     ASSERT_TRUE(Pump([&] { return log.Count("Error") > 0; }));
     EXPECT_EQ(control.State(), sckError);
     EXPECT_EQ(control.SocketHandle(), -1);
@@ -112,7 +114,7 @@ int32_t ClosedUdpPort() {
 
 TEST(WinsockClient, NameThatCannotBeFoundEndsInErrorWithTheSocketKept) {
     Winsock control;
-    EventLog log(control);
+    WinsockEventLog log(control);
     // The name is not in /etc/hosts; the only DNS server the resolver knows refuses.
     ASSERT_TRUE(winsock::UseDnsServersForTesting("127.0.0.1:" + std::to_string(ClosedUdpPort())));
     control.Connect("почта.日本", 25);
@@ -229,12 +231,12 @@ struct ForcedClose {
 class WinsockForcedClose : public ::testing::TestWithParam<ForcedClose> {};
 
 TEST_P(WinsockForcedClose, DestroysTheSocketAtOnceWithoutEvents) {
-    PeerListener listener;
+    LoopbackListener listener;
     Winsock keepsServiceWindow;  // keeps the service's window, so late messages could still come
     keepsServiceWindow.SetProtocol(sckUDPProtocol);
     keepsServiceWindow.SetRemoteHost("127.0.0.1");
     Winsock control;
-    EventLog log(control);
+    WinsockEventLog log(control);
     GetParam().reachState(control, listener.Port());
     ASSERT_EQ(control.State(), GetParam().state);
     ASSERT_NE(control.SocketHandle(), -1);
@@ -274,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WinsockClient, CloseSocketWithoutSocketChangesNothing) {
     Winsock control;
-    control.Connect("127.0.0.1", testing::ClosedPort());
+    const ClosedPort closed;
+    control.Connect("127.0.0.1", closed.Port());
     Pump([&] { return control.State() == sckError; });
     control.CloseSocket();
     EXPECT_EQ(control.State(), sckError);
@@ -360,14 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WinsockClient, ConnectKeepsHostAndPortForEmptyOrNonNumericArguments) {
-    PeerListener listener;
+    LoopbackListener listener;
     Winsock control;
     control.SetRemoteHost("127.0.0.1");
     control.SetRemotePort(listener.Port());
     control.Connect(std::string(), std::string("not a port"));
     EXPECT_EQ(control.RemoteHost(), "127.0.0.1");
     EXPECT_EQ(control.RemotePort(), listener.Port());
-    PeerConnection peer = listener.Accept();
+    LoopbackConnection peer = listener.Accept();
     EXPECT_TRUE(Pump([&] { return control.State() == sckConnected; }));
 }
 

@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "common/error_record.h"
-#include "socket_control/tests/event_log.h"
-#include "socket_control/tests/loopback_peer.h"
+#include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock.h"
+#include "test_support/loopback_address.h"
+#include "test_support/loopback_listener.h"
 
 namespace quillpost {
 namespace {
 
-using testing::EventLog;
 using testing::Pump;
+using testing::WinsockEventLog;
 
 int32_t BoundPort(int32_t socket) {
     winsock::SockAddrIn address;
@@ -98,7 +99,7 @@ TEST_F(ListeningControl, RequestNobodyAcceptsIsClosed) {
     int requests = 0;
     server_.Events.ConnectionRequest = [&](int32_t) { ++requests; };
     Winsock client;
-    EventLog log(client);
+    WinsockEventLog log(client);
     client.Connect("127.0.0.1", port_);
     ASSERT_TRUE(Pump([&] { return log.Contains("OnClose"); }));
     EXPECT_EQ(requests, 1);
@@ -106,12 +107,12 @@ TEST_F(ListeningControl, RequestNobodyAcceptsIsClosed) {
 }
 
 TEST_F(ListeningControl, AcceptClosesTheConnectionTheControlHeld) {
-    testing::PeerListener otherServer;
+    testing::LoopbackListener otherServer;
     Winsock taker;
     taker.Connect("127.0.0.1", otherServer.Port());
-    testing::PeerConnection heldPeer = otherServer.Accept();
+    testing::LoopbackConnection heldPeer = otherServer.Accept();
     ASSERT_TRUE(Pump([&] { return taker.State() == sckConnected; }));
-    EventLog takerLog(taker);
+    WinsockEventLog takerLog(taker);
     server_.Events.ConnectionRequest = [&](int32_t requestID) { taker.Accept(requestID); };
 
     Winsock client;
@@ -152,7 +153,7 @@ TEST(WinsockListen, ListenOnUdpFailsWithStateError) {
 }
 
 TEST(WinsockListen, ListenWithLocalPortBindsThatPortOnAllAddresses) {
-    const int32_t port = testing::ClosedPort();
+    const int32_t port = testing::FreeLoopbackPort();
     Winsock control;
     control.SetLocalPort(port);
     control.Listen();

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "socket_control/tests/event_log.h"
+#include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock.h"
 
 namespace quillpost {
 namespace {
 
-using testing::EventLog;
 using testing::Pump;
+using testing::WinsockEventLog;
 
 int32_t BoundPort(const Winsock& control) {
     winsock::SockAddrIn address;
@@ -39,7 +39,7 @@ class UdpReceiver : public ::testing::Test {
 
     Winsock receiver_;
     Winsock sender_;
-    EventLog senderLog_{sender_};
+    WinsockEventLog senderLog_{sender_};
     int32_t port_ = 0;
 };
 

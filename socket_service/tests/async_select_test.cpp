@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "socket_service/message_loop.h"
-#include "socket_service/tests/loopback_peer.h"
 #include "socket_service/winsock.h"
+#include "test_support/closed_port.h"
+#include "test_support/loopback_listener.h"
 
 namespace quillpost::winsock {
 namespace {
@@ -18,7 +19,9 @@ using platform::LParam;
 using platform::MessageId;
 using platform::WindowHandle;
 using platform::WParam;
-using testing::LoopbackPeer;
+using testing::ClosedPort;
+using testing::LoopbackConnection;
+using testing::LoopbackListener;
 
 constexpr int32_t kAllEvents = kFdRead | kFdWrite | kFdAccept | kFdConnect | kFdClose;
 
@@ -74,11 +77,11 @@ class AsyncSelectTest : public ::testing::Test {
 
     // A client socket connected to the listener, and the listener's end of it; the connect and
     // first write notifications are taken.
-    std::pair<SOCKET, LoopbackPeer> ConnectedPair(const LoopbackPeer& listener) {
+    std::pair<SOCKET, LoopbackConnection> ConnectedPair(const LoopbackListener& listener) {
         const SOCKET s = NewSocket();
         EXPECT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
         EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
-        LoopbackPeer server = listener.Accept();
+        LoopbackConnection server = listener.Accept();
         WaitFor(2);
         seen_.clear();
         return {s, std::move(server)};
@@ -111,7 +114,7 @@ class AsyncSelectTest : public ::testing::Test {
 };
 
 TEST_F(AsyncSelectTest, ConnectThatSucceedsPostsConnectThenOneWrite) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     const SOCKET s = NewSocket();
     ASSERT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
@@ -122,8 +125,9 @@ TEST_F(AsyncSelectTest, ConnectThatSucceedsPostsConnectThenOneWrite) {
 }
 
 TEST_F(AsyncSelectTest, RefusedConnectPostsOnlyConnectWithItsError) {
+    const ClosedPort closed;
     const SOCKET s = NewSocket();
-    ASSERT_EQ(Connect(s, Loopback(LoopbackPeer::UnusedPort())), SOCKET_ERROR);
+    ASSERT_EQ(Connect(s, Loopback(closed.Port())), SOCKET_ERROR);
     WaitFor(1);
     Settle();
     EXPECT_EQ(seen_, (std::vector<Notification>{{kFdConnect, WSAECONNREFUSED}}));
@@ -136,7 +140,7 @@ TEST_F(AsyncSelectTest, UnconnectedSocketPostsNothing) {
 }
 
 TEST_F(AsyncSelectTest, ReadIsPostedOnceUntilReceiveAndAgainWhileDataRemains) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     server.Send(std::string(100, 'x'));
     WaitFor(1);
@@ -157,7 +161,7 @@ TEST_F(AsyncSelectTest, ReadIsPostedOnceUntilReceiveAndAgainWhileDataRemains) {
 }
 
 TEST_F(AsyncSelectTest, WriteComesAgainOnlyAfterAWouldBlockSend) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     ASSERT_EQ(Send(s, "hello", 5), 5);
     Settle();
@@ -185,8 +189,8 @@ TEST_F(AsyncSelectTest, AcceptIsPostedOnceUntilAcceptAndAgainWhileConnectionsWai
     ASSERT_EQ(Listen(listening, 5), 0);
     SockAddrIn local;
     ASSERT_EQ(GetSockName(listening, local), 0);
-    const LoopbackPeer first = LoopbackPeer::Connect(Ntohs(local.Port));
-    const LoopbackPeer second = LoopbackPeer::Connect(Ntohs(local.Port));
+    const LoopbackConnection first = LoopbackConnection::Connect(Ntohs(local.Port));
+    const LoopbackConnection second = LoopbackConnection::Connect(Ntohs(local.Port));
     WaitFor(1);
     Settle();
     ASSERT_EQ(seen_, (std::vector<Notification>{{kFdAccept, 0}}));
@@ -213,7 +217,7 @@ TEST_F(AsyncSelectTest, AcceptedSocketHasNoNotificationsUntilSelected) {
     ASSERT_EQ(Listen(listening, 5), 0);
     SockAddrIn local;
     ASSERT_EQ(GetSockName(listening, local), 0);
-    const LoopbackPeer client = LoopbackPeer::Connect(Ntohs(local.Port));
+    const LoopbackConnection client = LoopbackConnection::Connect(Ntohs(local.Port));
     WaitFor(1);
     const SOCKET accepted = Accept(listening, nullptr);
     ASSERT_NE(accepted, INVALID_SOCKET);
@@ -229,7 +233,7 @@ TEST_F(AsyncSelectTest, AcceptedSocketHasNoNotificationsUntilSelected) {
 }
 
 TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     std::string received;
     OnNotification = [&](SOCKET socket, const Notification& n) {
@@ -254,7 +258,7 @@ TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
 }
 
 TEST_F(AsyncSelectTest, ResetIsToldFromGracefulClose) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     server.CloseWithReset();
     WaitFor(1);
@@ -266,7 +270,7 @@ TEST_F(AsyncSelectTest, ResetIsToldFromGracefulClose) {
 }
 
 TEST_F(AsyncSelectTest, LocalShutdownThenPeerCloseGivesOneClose) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     ASSERT_EQ(Shutdown(s, kSdSend), 0);
     EXPECT_EQ(Send(s, "x", 1), SOCKET_ERROR);
@@ -279,7 +283,7 @@ TEST_F(AsyncSelectTest, LocalShutdownThenPeerCloseGivesOneClose) {
 }
 
 TEST_F(AsyncSelectTest, ClosingASocketDropsItsQueuedNotifications) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     // The read event is queued in the same pass behind a message whose handler closes the socket.
     OnNotification = nullptr;

@@ -7,15 +7,16 @@
 
 #include "common/error_record.h"
 #include "socket_service/detail/module_state_p.h"
-#include "socket_service/tests/loopback_peer.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
+#include "test_support/loopback_listener.h"
 
 namespace quillpost::ws2_32_dll {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackPeer;
+using testing::LoopbackConnection;
+using testing::LoopbackListener;
 using testing::RecordingSink;
 using Event = RecordingSink::SocketEvent;
 
@@ -183,12 +184,12 @@ TEST_F(Ws2_32DllTest, ControlThatHasGoneAwayIsNeverCalled) {
 // Real notifications end to end: the close drains the data first, and a closed socket's queued
 // read reaches nobody, not even the next socket given the same number.
 TEST_F(Ws2_32DllTest, RealNotificationsReachTheOwnerAndStopWithTheSocket) {
-    const LoopbackPeer listener = LoopbackPeer::Listen();
+    const LoopbackListener listener;
     const winsock::SOCKET s = Registered(sink_);
     ASSERT_EQ(
         winsock::Connect(s, {winsock::Htons(listener.Port()), winsock::InetAddr("127.0.0.1")}),
         winsock::SOCKET_ERROR);
-    LoopbackPeer server = listener.Accept();
+    LoopbackConnection server = listener.Accept();
     platform::RunUntil([&] { return sink_->SocketEvents.size() >= 2; }, 2s);
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{16, 0}, {2, 0}}));
 

@@ -1,4 +1,4 @@
-#include "cli/tests/child_process.h"
+#include "test_support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -18,7 +18,8 @@ namespace quillpost::testing {
 //   C: <message> the client sends the message data, up to and including the line "."
 //   X:          the server closes the connection
 // After the last step the server reads until the client closes; whatever the client still sends
-// there is a mismatch. Runs on a thread of its own with blocking sockets.
+// there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
+// that a program under test started as a child holds none of them.
 class ScriptedSmtpServer {
   public:
     // Listens on 127.0.0.1 with a port the system chooses and plays the script for the first
@@ -29,7 +30,7 @@ class ScriptedSmtpServer {
     ScriptedSmtpServer(const ScriptedSmtpServer&) = delete;
     ScriptedSmtpServer& operator=(const ScriptedSmtpServer&) = delete;
 
-    int32_t Port() const { return port_; }
+    uint16_t Port() const { return port_; }
 
     // True once the conversation is over and the connection closed.
     bool Done() const { return done_; }
@@ -50,7 +51,7 @@ class ScriptedSmtpServer {
 
     std::string script_;
     int listener_ = -1;
-    int32_t port_ = 0;
+    uint16_t port_ = 0;
     std::string received_;   // bytes read but not yet consumed as lines
     bool timedOut_ = false;  // the last read waited in vain
     mutable std::mutex mutex_;

@@ -1,13 +1,13 @@
-#include "mail_sender/tests/scripted_smtp_server.h"
+#include "test_support/scripted_smtp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
+
+#include "test_support/loopback_address.h"
 
 namespace quillpost::testing {
 namespace {
@@ -45,18 +45,13 @@ bool LineMatches(std::string_view expected, std::string_view line) {
 
 }  // namespace
 
-ScriptedSmtpServer::ScriptedSmtpServer(std::string script) : script_(std::move(script)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+ScriptedSmtpServer::ScriptedSmtpServer(std::string script)
+    : script_(std::move(script)), listener_(BoundLoopbackSocket()) {
+    if (listen(listener_, 1) != 0) {
+        close(listener_);
         throw std::runtime_error("the scripted server cannot listen");
     }
-    port_ = ntohs(address.sin_port);
+    port_ = BoundPort(listener_);
     thread_ = std::thread([this] { Play(); });
 }
 
@@ -93,7 +88,7 @@ void ScriptedSmtpServer::Mismatch(std::string_view what) {
 }
 
 void ScriptedSmtpServer::Play() {
-    const int connection = accept(listener_, nullptr, nullptr);
+    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) {
         Mismatch("no client connected");
         done_ = true;

@@ -1,12 +1,10 @@
-#include "socket_control/tests/event_log.h"
-
-#include <algorithm>
+#include "socket_control/tests/winsock_event_log.h"
 
 #include "socket_service/message_loop.h"
 
 namespace quillpost::testing {
 
-EventLog::EventLog(Winsock& control) {
+WinsockEventLog::WinsockEventLog(Winsock& control) {
     auto& events = control.Events;
     events.OnClose = [this] { Add("OnClose"); };
     events.Connect = [this] { Add("Connect"); };
@@ -20,15 +18,6 @@ EventLog::EventLog(Winsock& control) {
     events.SendProgress = [this](int32_t sent, int32_t remaining) {
         Add("SendProgress " + std::to_string(sent) + " " + std::to_string(remaining));
     };
-}
-
-bool EventLog::Contains(const std::string& line) const {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-}
-
-size_t EventLog::Count(const std::string& prefix) const {
-    return std::count_if(lines_.begin(), lines_.end(),
-                         [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
 bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
