@@ -7,7 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bench="$top/build-bench/bench"
 
 echo "== Base64 and the composer, against base64 -w 76"
-"$bench/base64_benchmark"
 "$top/bench/base64_vs_coreutils.sh" "$top/build-bench"
 echo "== Notification dispatch, 10 against 10,000 registered sockets"
 "$bench/dispatch_benchmark"
