@@ -10,8 +10,10 @@
 #include "socket_control/tests/connected_control.h"
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
+#include "socket_service/message_loop.h"
 #include "socket_service/resolver_testing_p.h"
 #include "socket_service/winsock.h"
+#include "socket_service/ws2_32_dll.h"
 #include "test_support/closed_port.h"
 
 namespace quillpost {
@@ -126,6 +128,60 @@ TEST(WinsockClient, NameThatCannotBeFoundEndsInErrorWithTheSocketKept) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 11002 source=''"});
 }
 
+// Both controls look the name up; the one closed meanwhile must not be told of the failure.
+TEST(WinsockClient, CloseSocketDuringALookUpDropsItsCompletion) {
+    ASSERT_TRUE(winsock::UseDnsServersForTesting("127.0.0.1:" + std::to_string(ClosedUdpPort())));
+    Winsock closed;
+    Winsock waiting;
+    WinsockEventLog closedLog(closed);
+    WinsockEventLog waitingLog(waiting);
+    closed.Connect("nowhere.quillpost.test", 25);
+    waiting.Connect("nowhere.quillpost.test", 25);
+    closed.CloseSocket();
+    ASSERT_TRUE(Pump([&] { return waitingLog.Count("Error") > 0; }));
+    PumpFor(100ms);
+    EXPECT_EQ(closedLog.Lines(), std::vector<std::string>{});
+    EXPECT_EQ(closed.State(), sckClosed);
+}
+
+// A look-up whose completion has no window to go to cannot start; State shows the failure.
+struct UnstartableLookUp {
+    const char* name;
+    int32_t protocol;
+    std::function<void(Winsock&)> act;
+    const char* source;
+};
+
+class WinsockUnstartableLookUp : public ::testing::TestWithParam<UnstartableLookUp> {};
+
+TEST_P(WinsockUnstartableLookUp, RaisesAndLeavesStateError) {
+    Winsock control;
+    control.SetProtocol(GetParam().protocol);
+    int32_t port = 0;
+    std::string address = "127.0.0.1";
+    control.Bind(port, address);
+    control.SetRemoteHost("localhost");
+    control.SetRemotePort(9);
+    ASSERT_TRUE(platform::DestroyWindow(ws2_32_dll::WindowHandle()));
+    try {
+        GetParam().act(control);
+        FAIL() << "nothing was raised";
+    } catch (const RaisedError& error) {
+        EXPECT_EQ(error.Record().Number, winsock::WSAEINVAL);
+        EXPECT_EQ(error.Record().Source, GetParam().source);
+    }
+    EXPECT_EQ(control.State(), sckError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectAndUdpSend, WinsockUnstartableLookUp,
+    ::testing::Values(UnstartableLookUp{"Connect", sckTCPProtocol, [](Winsock& c) { c.Connect(); },
+                                        "CSocket.Connect"},
+                      UnstartableLookUp{"UdpSendData", sckUDPProtocol,
+                                        [](Winsock& c) { c.SendData(std::string("x")); },
+                                        "CSocket.SendData"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConnectedControl, ReadNotificationAddsToUnreadBytes) {
     peer_->Send(std::string(50, 'a'));
     ASSERT_TRUE(Pump([&] { return log_.Contains("DataArrival 50"); }));
@@ -185,6 +241,25 @@ TEST_F(WinsockSlowPeer, PeerClosingFirstGetsOneLastSendAttempt) {
     EXPECT_EQ(control_.State(), sckClosed);
     EXPECT_EQ(control_.SocketHandle(), -1);
     EXPECT_EQ(log_.Count("SendComplete"), 0u);
+}
+
+// Bytes meant for one peer never reach the next connection, and no completion is owed for them.
+TEST_F(WinsockSlowPeer, ForcedCloseDropsTheBytesStillWaiting) {
+    control_.SendData(Bytes(8 << 20, 0x5A));
+    ASSERT_GT(std::stoi(log_.Lines().back().substr(log_.Lines().back().rfind(' ') + 1)), 0)
+        << "bytes must still wait in the send buffer";
+    control_.CloseSocket();
+    control_.CloseSocket();
+    ASSERT_EQ(control_.SocketHandle(), -1);
+
+    LoopbackListener next;
+    log_.Clear();
+    control_.Connect("127.0.0.1", next.Port());
+    const LoopbackConnection nextPeer = next.Accept();
+    ASSERT_TRUE(Pump([&] { return control_.State() == sckConnected; }));
+    PumpFor(100ms);
+    EXPECT_EQ(log_.Lines(), std::vector<std::string>{"Connect"});
+    EXPECT_EQ(nextPeer.ReceiveAvailable(), "");
 }
 
 TEST_F(WinsockSlowPeer, LargeSendProgressesToOneCompletionAndArrivesIntact) {
@@ -265,6 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     sckClosing},
         ForcedClose{"Listening", [](Winsock& c, int32_t) { c.Listen(); }, sckListening},
+        ForcedClose{"ErrorWithSocketKept",
+                    [](Winsock& c, int32_t) {
+                        c.SetProtocol(sckUDPProtocol);
+                        EXPECT_THROW(c.Listen(), RaisedError);
+                    },
+                    sckError},
         ForcedClose{"ClosedWithBoundSocket",
                     [](Winsock& c, int32_t) {
                         int32_t port = 0;

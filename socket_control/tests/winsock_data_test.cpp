@@ -39,6 +39,7 @@ TEST_F(WinsockData, GetDataAndPeekDataByTypeAndLength) {
         {"text, 4 of 10", true, 8, 4, kWaiting.substr(0, 4), 6},
         {"text, more than waits", true, 8, 20, kWaiting, 0},
         {"text, length 0 means all", true, 8, 0, kWaiting, 0},
+        {"text, negative length means all", true, 8, -1, kWaiting, 0},
         {"long takes every byte read", true, 3, {}, FromWaiting<int32_t>(), 0},
         {"long with its own size", true, 3, 4, FromWaiting<int32_t>(), 6},
         {"integer", true, 2, 2, FromWaiting<int16_t>(), 8},

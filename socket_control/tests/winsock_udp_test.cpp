@@ -43,12 +43,18 @@ class UdpReceiver : public ::testing::Test {
     int32_t port_ = 0;
 };
 
+// The remote host and port describe the sender of the last datagram.
 TEST_F(UdpReceiver, DatagramsRunTogetherAndNameTheirSender) {
+    Winsock first;
+    first.SetProtocol(sckUDPProtocol);
+    first.SetRemotePort(port_);
+    first.SetRemoteHost("127.0.0.1");
+    first.SendData(std::string("abc"));
+    ASSERT_TRUE(Pump([&] { return receiver_.BytesReceived() == 3; }));
+    EXPECT_EQ(receiver_.RemotePort(), BoundPort(first));
     sender_.SetRemoteHost("127.0.0.1");
-    sender_.SendData(std::string("abc"));
     sender_.SendData(std::string("defgh"));
-    EXPECT_EQ(senderLog_.Lines(),
-              (std::vector<std::string>{"SendProgress 3 0", "SendProgress 5 0"}));
+    EXPECT_EQ(senderLog_.Lines(), std::vector<std::string>{"SendProgress 5 0"});
     ASSERT_TRUE(Pump([&] { return receiver_.BytesReceived() == 8; }));
 
     TypedValue text;
