@@ -52,8 +52,14 @@ TEST_F(ListeningControl, AcceptsTwoClientsIntoFreshControls) {
         };
         received.emplace_back();
         control.Accept(requestID);
+        // Everything reads at once, before any notification reaches the new control.
         EXPECT_EQ(control.State(), sckConnected);
         EXPECT_EQ(control.Protocol(), sckTCPProtocol);
+        EXPECT_EQ(control.LocalIP(), "127.0.0.1");
+        EXPECT_EQ(control.LocalHostName(), "127.0.0.1");
+        EXPECT_EQ(control.LocalPort(), port_);
+        EXPECT_EQ(control.RemoteHostIP(), "127.0.0.1");
+        EXPECT_EQ(control.RemoteHost(), "127.0.0.1");
     };
 
     Winsock first, second;
@@ -72,14 +78,6 @@ TEST_F(ListeningControl, AcceptsTwoClientsIntoFreshControls) {
     }));
     EXPECT_EQ(server_.State(), sckListening);
 
-    for (size_t i = 0; i < accepted.size(); ++i) {
-        const Winsock& control = *accepted[i];
-        EXPECT_EQ(control.LocalIP(), "127.0.0.1");
-        EXPECT_EQ(control.LocalHostName(), "127.0.0.1");
-        EXPECT_EQ(control.LocalPort(), port_);
-        EXPECT_EQ(control.RemoteHostIP(), "127.0.0.1");
-        EXPECT_EQ(control.RemoteHost(), "127.0.0.1");
-    }
     // Connections arrive in the order the clients connected.
     EXPECT_EQ(accepted[0]->RemotePort(), first.LocalPort());
     EXPECT_EQ(accepted[1]->RemotePort(), second.LocalPort());
