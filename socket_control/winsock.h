@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/typed_value.h"
+#include "socket_control/send_buffer.h"
 
 namespace quillpost {
 
@@ -175,8 +176,7 @@ class Winsock {
     int32_t RemotePort_ = 0;
     int32_t SocketHandle_ = -1;
     int32_t PendingLookup_ = 0;
-    Bytes SendBuffer_;
-    size_t SendOffset_ = 0;  // bytes of SendBuffer_ already sent
+    SendBuffer SendBuffer_;
     Bytes ReceiveBuffer_;
     int32_t ReceiveChunkSize_ = 0;
     int32_t DatagramSize_ = 0;

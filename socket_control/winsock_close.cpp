@@ -29,8 +29,7 @@ void Winsock::CloseSocket() {
 void Winsock::DestroySocket() {
     ReceiveBuffer_ = Bytes();
     // Bytes meant for this connection never reach a later one, and no completion is owed.
-    SendBuffer_ = Bytes();
-    SendOffset_ = 0;
+    SendBuffer_.Clear();
     SendPending_ = false;
     // A look-up started for this socket must not act on the next one.
     ws2_32_dll::DiscardLookups(*Sink_);

@@ -48,7 +48,7 @@ void Winsock::OnReadNotification() {
 }
 
 void Winsock::OnWriteNotification() {
-    if (SendOffset_ < SendBuffer_.size()) {
+    if (!SendBuffer_.Empty()) {
         SendBufferedData();
     } else if (SendPending_) {
         SendPending_ = false;
@@ -85,7 +85,7 @@ void Winsock::OnCloseNotification() {
     if (State_ != sckClosing) {
         // The peer closed first: one last attempt for what still waits.
         State_ = sckClosing;
-        if (SendOffset_ < SendBuffer_.size()) {
+        if (!SendBuffer_.Empty()) {
             SendBufferedData();
         }
     }

@@ -30,8 +30,7 @@ void Winsock::SendData(TypedValue varData) {
         } else if (SocketHandle_ == -1) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
         }
-        SendBuffer_ = BytesOf(std::move(varData));
-        SendOffset_ = 0;
+        SendBuffer_.Replace(BytesOf(std::move(varData)));
         SendPending_ = true;
         SendBufferedData();
     } catch (const RaisedError& error) {
@@ -44,9 +43,9 @@ void Winsock::SendData(TypedValue varData) {
 
 void Winsock::SendBufferedData() {
     SendPending_ = true;
-    const char* data = reinterpret_cast<const char*>(SendBuffer_.data()) + SendOffset_;
-    const int length =
-        static_cast<int>(std::min<size_t>(SendBuffer_.size() - SendOffset_, INT_MAX));
+    const std::span<const uint8_t> unsent = SendBuffer_.Unsent();
+    const char* data = reinterpret_cast<const char*>(unsent.data());
+    const int length = static_cast<int>(std::min<size_t>(unsent.size(), INT_MAX));
     int result = 0;
     if (!IsUdp()) {
         result = Send(SocketHandle_, data, length);
@@ -70,14 +69,8 @@ void Winsock::SendBufferedData() {
         }
         Raise(error, "", "CSocket.SendData");
     }
-    // The offset moves instead of the bytes, so that a large buffer sent in pieces costs linear
-    // time.
-    SendOffset_ += result;
-    const auto remaining = static_cast<int32_t>(SendBuffer_.size() - SendOffset_);
-    if (remaining == 0) {
-        SendBuffer_ = Bytes();
-        SendOffset_ = 0;
-    }
+    SendBuffer_.Consume(static_cast<size_t>(result));
+    const auto remaining = static_cast<int32_t>(SendBuffer_.Unsent().size());
     // A send that took only part of the buffer did not fail, so the platform owes no write
     // notification; this one lets the rest go out, until a send would block and the platform's
     // own notification takes over.
