@@ -207,23 +207,26 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_EQ(log.Progress().size(), 1u);
 }
 
+// A send to the one recipient only@mail.test that the server accepts, closing after QUIT.
+constexpr const char* kOneRecipientAccepted = R"(
+    S: 220 ready
+    C: HELO *
+    S: 250 hello
+    C: MAIL FROM: <sender@mail.test>
+    S: 250 ok
+    C: RCPT TO:<only@mail.test>
+    S: 250 ok
+    C: DATA
+    S: 354 go ahead
+    C: <message>
+    S: 250 queued
+    C: QUIT
+    X:
+)";
+
 // The failed preparation used to drop the message first, so the dialogue sent an empty one.
 TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
-    ScriptedSmtpServer server(R"(
-        S: 220 ready
-        C: HELO *
-        S: 250 hello
-        C: MAIL FROM: <sender@mail.test>
-        S: 250 ok
-        C: RCPT TO:<only@mail.test>
-        S: 250 ok
-        C: DATA
-        S: 354 go ahead
-        C: <message>
-        S: 250 queued
-        C: QUIT
-        X:
-    )");
+    ScriptedSmtpServer server(kOneRecipientAccepted);
     SMTP smtp;
     SmtpEventLog log(smtp);
     Address(smtp, server.Port());
@@ -259,21 +262,7 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
         }
         std::ofstream(attachment, std::ios::binary) << bytes;
     }
-    ScriptedSmtpServer server(R"(
-        S: 220 ready
-        C: HELO *
-        S: 250 hello
-        C: MAIL FROM: <sender@mail.test>
-        S: 250 ok
-        C: RCPT TO:<only@mail.test>
-        S: 250 ok
-        C: DATA
-        S: 354 go ahead
-        C: <message>
-        S: 250 queued
-        C: QUIT
-        X:
-    )");
+    ScriptedSmtpServer server(kOneRecipientAccepted);
     SMTP smtp;
     SmtpEventLog log(smtp);
     Address(smtp, server.Port());
