@@ -53,8 +53,11 @@ const CodePageTable& Table() {
     return table;
 }
 
-// Decodes one UTF-8 sequence at text[i], advancing i; a malformed sequence gives one invalid unit.
+// Decodes one UTF-8 sequence at text[i], advancing i; a malformed sequence gives one invalid unit
+// for its lead byte. An overlong form is malformed too: "\xC0\x8A" must not pass a check for line
+// breaks in the UTF-8 text and then become a line feed in the code page.
 constexpr char32_t kInvalid = 0xFFFFFFFF;
+constexpr char32_t kSmallestOfLength[] = {0, 0x80, 0x800, 0x10000};
 
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
@@ -84,6 +87,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
             return kInvalid;
         }
         cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < kSmallestOfLength[extra]) {
+        return kInvalid;
     }
     i += extra;
     return cp;

@@ -34,9 +34,13 @@ double NumericValue(std::string_view text) {
     if (!seenDigit) {
         return 0.0;
     }
-    // from_chars ignores the locale, whose decimal point may not be ".".
+    // from_chars ignores the locale, whose decimal point may not be ".". Out of range it leaves
+    // the value alone: a whole part with a nonzero digit overflowed, anything else underflowed.
     double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range) {
+        value = number.find_first_of("123456789") < number.find('.') ? HUGE_VAL : 0.0;
+    }
     return negative ? -value : value;
 }
 

@@ -40,6 +40,9 @@ TEST(AnsiTextTest, UnmappableAndMalformedInputBecomesQuestionMarks) {
     EXPECT_EQ(ToAnsi("日本"), "??");
     EXPECT_EQ(ToAnsi("x\xFFy"), "x?y");
     EXPECT_EQ(ToAnsi("\xD0"), "?");  // a truncated sequence
+    // Overlong forms of LF, CR, NUL and "/" stay malformed: each byte becomes "?".
+    EXPECT_EQ(ToAnsi("a\xC0\x8A\xC0\x8D\xE0\x80\x80\xF0\x80\x80\xAF"), "a???????????");
+    EXPECT_EQ(AnsiLength("\xC0\x8A"), 2u);
     EXPECT_EQ(AnsiLength("Тема"), 4u);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "common/error_record.h"
 
 namespace quillpost {
@@ -21,6 +24,13 @@ TEST(NumericValueTest, ReadsTheNumberAtTheStart) {
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
     }
+}
+
+TEST(NumericValueTest, NumbersBeyondADoubleKeepTheirSize) {
+    EXPECT_EQ(NumericValue("1" + std::string(400, '0')), HUGE_VAL);
+    EXPECT_EQ(NumericValue("-1" + std::string(400, '0') + ".5"), -HUGE_VAL);
+    EXPECT_EQ(NumericValue("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_THROW(RoundToInt32(NumericValue("9" + std::string(400, '9')), "Caller"), RaisedError);
 }
 
 TEST(NumericValueTest, RoundsHalfToEven) {
