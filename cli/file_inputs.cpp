@@ -13,7 +13,8 @@ struct FileCloser {
 };
 
 [[noreturn]] void RaiseReadError(const std::string& what, const std::string& path) {
-    throw InputError("cannot read the " + what + " '" + path + "': " + std::strerror(errno));
+    const char* reason = std::strerror(errno);  // before building the text can change errno
+    throw InputError("cannot read the " + what + " '" + path + "': " + reason);
 }
 
 std::string ReadAll(std::FILE* file, const std::string& what, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace quillpost {
 namespace {
@@ -78,17 +79,40 @@ std::string OffendingOption(char* argv[]) {
     return std::string{'-', static_cast<char>(optopt)};
 }
 
-// getopt_long takes any unique abbreviation of a long option; a shorter one is ambiguous.
-bool IsAmbiguous(std::string_view typed) {
+// The long options a typed "--name" or "--name=value" can stand for: getopt_long takes an exact
+// name, else every option the name abbreviates (more than one is ambiguous).
+std::vector<const option*> LongOptionsNamed(std::string_view typed) {
     if (!typed.starts_with("--") || typed.size() == 2) {
-        return false;
+        return {};
     }
-    const std::string_view name = typed.substr(2);
-    int matches = 0;
+    const std::string_view name = typed.substr(2, typed.find('=') - 2);
+    std::vector<const option*> matches;
     for (const option& known : kOptions) {
-        matches += known.name != nullptr && std::string_view(known.name).starts_with(name);
+        if (known.name == nullptr) {
+            continue;
+        }
+        if (name == known.name) {
+            return {&known};
+        }
+        if (std::string_view(known.name).starts_with(name)) {
+            matches.push_back(&known);
+        }
     }
-    return matches > 1;
+    return matches;
+}
+
+// getopt_long has stopped at an option it does not take as typed.
+UsageError RefusedOption(char* argv[]) {
+    const std::vector<const option*> matches = LongOptionsNamed(argv[optind - 1]);
+    const std::string typed = OffendingOption(argv);
+    if (matches.size() > 1) {
+        return UsageError{"ambiguous option '" + typed + "'"};
+    }
+    // The only option one name stands for is refused when it was given a value it does not take.
+    if (matches.size() == 1) {
+        return UsageError{"option '--" + std::string(matches[0]->name) + "' takes no value"};
+    }
+    return UsageError{"unknown option '" + typed + "'"};
 }
 
 }  // namespace
@@ -160,11 +184,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 break;
             case ':':
                 return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
-            default: {
-                const std::string typed = OffendingOption(argv);
-                return UsageError{(IsAmbiguous(typed) ? "ambiguous option '" : "unknown option '") +
-                                  typed + "'"};
-            }
+            default:
+                return RefusedOption(argv);
         }
     }
     if (optind < argc) {
@@ -172,6 +193,9 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     }
     if (options.Body && options.BodyFile) {
         return UsageError{"--body and --body-file cannot be used together"};
+    }
+    if (options.BodyFile == "-" && options.PasswordFile == "-") {
+        return UsageError{"--body-file and --password-file cannot both read standard input"};
     }
     return options;
 }
@@ -186,7 +210,8 @@ Server and sender (default: the settings store, else the built-in texts):
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
       --login NAME           login for AUTH LOGIN
-      --password-file FILE   the password is the first line of FILE
+      --password-file FILE   the password is the first line of FILE ("-" reads standard
+                             input)
       --no-settings          ignore the settings store
 
 Message:

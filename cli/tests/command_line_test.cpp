@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"--bogus"}, "unknown option '--bogus'"},
         BadUsage{{"--bogus=1"}, "unknown option '--bogus'"},
         BadUsage{{"-x"}, "unknown option '-x'"}, BadUsage{{"--p", "1"}, "ambiguous option '--p'"},
+        BadUsage{{"--help=yes"}, "option '--help' takes no value"},
+        BadUsage{{"--qui=1"}, "option '--quiet' takes no value"},
         BadUsage{{"--to"}, "option '--to' needs a value"},
         BadUsage{{"--subject", "s", "-t"}, "option '-t' needs a value"},
         BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},
@@ -45,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"-p", ""}, "--port needs a whole number from 0 to 65535, not ''"},
         BadUsage{{"--body", "text", "--body-file", "-"},
                  "--body and --body-file cannot be used together"},
+        BadUsage{{"--body-file", "-", "--password-file", "-"},
+                 "--body-file and --password-file cannot both read standard input"},
         BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"}));
 
 TEST(CommandLineTest, HelpListsTheOptions) {

@@ -67,15 +67,29 @@ TEST(SendTest, DeliversToARealServerWithoutAuthentication) {
     EXPECT_NE(messages[0].Data.find("\r\nfirst\r\n.\r\nlast\r\n"), std::string::npos);
 }
 
-TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
+// Where the password comes from: a file's first line, whatever its line end, or standard input.
+struct PasswordSource {
+    std::string Name;
+    std::string FileText;  // written to a file, unless empty
+    std::string Input;     // standard input
+};
+
+void PrintTo(const PasswordSource& source, std::ostream* out) {
+    *out << source.Name;
+}
+
+class PasswordTest : public ::testing::TestWithParam<PasswordSource> {};
+
+TEST_P(PasswordTest, AuthenticatesWithLoginAndPassword) {
     const CaptureSmtpServer server;
     const TemporaryFolder home;
-    const std::string passwordFile = home.Write("password", "pa55word\nnot this line\n");
+    const std::string passwordFile =
+        GetParam().FileText.empty() ? "-" : home.Write("password", GetParam().FileText);
     const auto sent =
         RunSender(Joined(ServerOptions(server.Port()),
                          {"--from", "sender@example.org", "--login", "user", "--password-file",
                           passwordFile, "--to", "a@example.org", "--subject", "Hello"}),
-                  home.Path());
+                  home.Path(), GetParam().Input);
 
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     EXPECT_NE(sent.Err.find("[1/9] Идентификация\n[2/9] Авторизация\n[3/9] Авторизация логина\n"
@@ -95,6 +109,14 @@ TEST(SendTest, AuthenticatesWithLoginAndPasswordFile) {
         EXPECT_EQ(output.find("cGE1NXdvcmQ="), std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PasswordTest,
+    ::testing::Values(PasswordSource{"FirstLineOfAFile", "pa55word\nnot this line\n", ""},
+                      PasswordSource{"CrLfLineEnd", "pa55word\r\nnot this line\r\n", ""},
+                      PasswordSource{"NoLineEnd", "pa55word", ""},
+                      PasswordSource{"StandardInput", "", "pa55word\n"}),
+    [](const auto& info) { return info.param.Name; });
 
 // Many socket buffers long, so the message goes out over many write notifications.
 TEST(SendTest, LargeAttachmentArrivesWhole) {
