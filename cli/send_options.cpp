@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace quillpost {
 namespace {
@@ -79,40 +78,31 @@ std::string OffendingOption(char* argv[]) {
     return std::string{'-', static_cast<char>(optopt)};
 }
 
-// The long options a typed "--name" or "--name=value" can stand for: getopt_long takes an exact
-// name, else every option the name abbreviates (more than one is ambiguous).
-std::vector<const option*> LongOptionsNamed(std::string_view typed) {
-    if (!typed.starts_with("--") || typed.size() == 2) {
-        return {};
-    }
-    const std::string_view name = typed.substr(2, typed.find('=') - 2);
-    std::vector<const option*> matches;
+// getopt_long takes any unique abbreviation of a long option; a shorter one is ambiguous.
+bool IsAmbiguous(std::string_view typed) {
+    const std::string_view name = typed.substr(2);
+    int matches = 0;
     for (const option& known : kOptions) {
-        if (known.name == nullptr) {
-            continue;
-        }
-        if (name == known.name) {
-            return {&known};
-        }
-        if (std::string_view(known.name).starts_with(name)) {
-            matches.push_back(&known);
-        }
+        matches += known.name != nullptr && std::string_view(known.name).starts_with(name);
     }
-    return matches;
+    return matches > 1;
 }
 
-// getopt_long has stopped at an option it does not take as typed.
+// getopt_long has refused an option. It leaves optopt 0 for a long name that it does not know or
+// that abbreviates several; it sets optopt to the option's value for a known option given a value
+// it does not take, and to the character of an unknown short option.
 UsageError RefusedOption(char* argv[]) {
-    const std::vector<const option*> matches = LongOptionsNamed(argv[optind - 1]);
-    const std::string typed = OffendingOption(argv);
-    if (matches.size() > 1) {
-        return UsageError{"ambiguous option '" + typed + "'"};
+    if (optopt == 0) {
+        const std::string name = OffendingOption(argv);
+        return UsageError{(IsAmbiguous(name) ? "ambiguous option '" : "unknown option '") + name +
+                          "'"};
     }
-    // The only option one name stands for is refused when it was given a value it does not take.
-    if (matches.size() == 1) {
-        return UsageError{"option '--" + std::string(matches[0]->name) + "' takes no value"};
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && known.val == optopt) {
+            return UsageError{"option '--" + std::string(known.name) + "' takes no value"};
+        }
     }
-    return UsageError{"unknown option '" + typed + "'"};
+    return UsageError{"unknown option '" + std::string{'-', static_cast<char>(optopt)} + "'"};
 }
 
 }  // namespace

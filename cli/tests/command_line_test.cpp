@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadUsage{{"--bogus"}, "unknown option '--bogus'"},
         BadUsage{{"--bogus=1"}, "unknown option '--bogus'"},
-        BadUsage{{"-x"}, "unknown option '-x'"}, BadUsage{{"--p", "1"}, "ambiguous option '--p'"},
+        BadUsage{{"-x"}, "unknown option '-x'"},
+        BadUsage{{"--quiet", "-xq"}, "unknown option '-x'"},
+        BadUsage{{"--p", "1"}, "ambiguous option '--p'"},
         BadUsage{{"--help=yes"}, "option '--help' takes no value"},
         BadUsage{{"--qui=1"}, "option '--quiet' takes no value"},
         BadUsage{{"--to"}, "option '--to' needs a value"},
