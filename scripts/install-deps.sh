@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libc-ares-dev libsodium-dev
+    qt6-base-dev libc-ares-dev libsodium-dev libidn2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # Real peers the tests and benchmarks talk to on 127.0.0.1.
     python3 python3-aiosmtpd postfix socat swaks curl time
