@@ -25,10 +25,6 @@ struct PendingLookup {
     std::shared_ptr<HostEntry> Buffer;  // kept alive until the completion is queued
 };
 
-platform::LParam AsyncReply(int32_t error) {
-    return static_cast<platform::LParam>(static_cast<uint32_t>(error) << 16);
-}
-
 void Fill(HostEntry& entry, const hostent& host) {
     entry.Name = host.h_name != nullptr ? host.h_name : "";
     entry.Addresses.clear();
@@ -40,6 +36,10 @@ void Fill(HostEntry& entry, const hostent& host) {
 }
 
 }  // namespace
+
+platform::LParam AsyncReply(int32_t error) {
+    return static_cast<platform::LParam>(static_cast<uint32_t>(error) << 16);
+}
 
 int32_t WsaErrorFromAresStatus(int status) {
     switch (status) {
@@ -105,15 +105,19 @@ int32_t HostResolver::Start(platform::WindowHandle window, platform::MessageId m
         error = WSAEINVAL;
         return 0;
     }
-    // Handles count up through the positive 32-bit values and never give 0.
-    lastHandle_ = lastHandle_ == INT32_MAX ? 1 : lastHandle_ + 1;
-    const int32_t handle = lastHandle_;
+    const int32_t handle = NextHandle();
     // The request may complete, and be freed, before ares_gethostbyname returns.
     auto* request = new PendingLookup{handle, window, message, std::move(buffer)};
     const std::string text(name);
     ares_gethostbyname(channel_, text.c_str(), AF_INET, &HostResolver::OnHostResult, request);
     ArmTimer();
     return handle;
+}
+
+// Handles count up through the positive 32-bit values and never give 0.
+int32_t HostResolver::NextHandle() {
+    lastHandle_ = lastHandle_ == INT32_MAX ? 1 : lastHandle_ + 1;
+    return lastHandle_;
 }
 
 bool HostResolver::SetServers(std::string_view servers) {

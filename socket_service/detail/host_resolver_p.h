@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "socket_service/detail/event_loop_p.h"
+#include "socket_service/service_lookup.h"
 #include "socket_service/winsock.h"
 
 namespace quillpost::winsock::detail {
@@ -28,6 +30,13 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
     int32_t Start(platform::WindowHandle window, platform::MessageId message, std::string_view name,
                   std::shared_ptr<HostEntry> buffer, int32_t& error);
 
+    // The same for the SRV records of the name, asked of the DNS servers alone; the completion is
+    // posted once `records` is filled (service_query_linux.cpp).
+    int32_t StartServiceQuery(platform::WindowHandle window, platform::MessageId message,
+                              std::string_view name,
+                              std::shared_ptr<std::vector<ws2_32_dll::ServiceRecord>> records,
+                              int32_t& error);
+
     // Replaces the servers read from the system's configuration ("127.0.0.1:5353,..."); only
     // while no look-up is pending. False when c-ares refuses.
     bool SetServers(std::string_view servers);
@@ -38,6 +47,7 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
     static void OnSocketState(void* self, ares_socket_t socket, int readable, int writable);
     static void OnHostResult(void* request, int status, int timeouts, hostent* host);
     void ArmTimer();
+    int32_t NextHandle();
 
     ares_channel channel_ = nullptr;
     int timer_ = -1;
@@ -47,5 +57,8 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
 // The Windows Sockets number for a c-ares status; 0 for a look-up that was cancelled and must
 // post nothing.
 int32_t WsaErrorFromAresStatus(int status);
+
+// A completion's lParam: the error in the high word.
+platform::LParam AsyncReply(int32_t error);
 
 }  // namespace quillpost::winsock::detail

@@ -14,6 +14,42 @@ namespace quillpost::testing {
 namespace {
 
 constexpr std::size_t kHeaderSize = 12;
+constexpr uint16_t kTypeSrv = 33;
+
+void AppendShort(std::string& out, uint16_t value) {
+    out.push_back(static_cast<char>(value >> 8));
+    out.push_back(static_cast<char>(value & 0xFF));
+}
+
+// RFC 1035 section 3.1: length-prefixed labels and a zero byte; "." is the root alone.
+std::string EncodedName(const std::string& dotted) {
+    std::string encoded;
+    std::size_t from = 0;
+    for (std::size_t dot; (dot = dotted.find('.', from)) != std::string::npos; from = dot + 1) {
+        if (dot > from) {
+            encoded.push_back(static_cast<char>(dot - from));
+            encoded += dotted.substr(from, dot - from);
+        }
+    }
+    encoded.push_back(0);
+    return encoded;
+}
+
+// RFC 2782: priority, weight, port and the target, after a pointer back to the question.
+std::string SrvRecord(const FakeServiceRecord& record) {
+    std::string rdata;
+    AppendShort(rdata, record.Priority);
+    AppendShort(rdata, record.Weight);
+    AppendShort(rdata, record.Port);
+    rdata += EncodedName(record.Target);
+    std::string answer = {'\xc0', '\x0c', 0, static_cast<char>(kTypeSrv), 0, 1, 0, 0, 0, 60};
+    AppendShort(answer, static_cast<uint16_t>(rdata.size()));
+    return answer + rdata;
+}
+
+bool IsSilent(const std::string& name) {
+    return name.starts_with("silent.") || name.find(".silent.") != std::string::npos;
+}
 
 // The queried name in dotted form, and where the question ends (after type and class).
 std::optional<std::pair<std::string, std::size_t>> ReadQuestion(const std::string& query) {
@@ -35,8 +71,9 @@ std::optional<std::pair<std::string, std::size_t>> ReadQuestion(const std::strin
 
 }  // namespace
 
-FakeDnsServer::FakeDnsServer(std::map<std::string, uint32_t> answers)
-    : answers_(std::move(answers)) {
+FakeDnsServer::FakeDnsServer(std::map<std::string, uint32_t> answers,
+                             std::map<std::string, std::vector<FakeServiceRecord>> services)
+    : answers_(std::move(answers)), services_(std::move(services)) {
     socket_ = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -83,23 +120,39 @@ void FakeDnsServer::Serve() {
     }
 }
 
-// RFC 1035 section 4.1: the header, the question echoed, and one A record pointing back at it.
+// RFC 1035 section 4.1: the header, the question echoed, and the records pointing back at it.
 std::string FakeDnsServer::Answer(const std::string& query) const {
     const auto question = ReadQuestion(query);
-    if (!question || question->first.starts_with("silent.")) {
+    if (!question || IsSilent(question->first)) {
         return {};
     }
-    const auto found = answers_.find(question->first);
-    std::string reply = query.substr(0, question->second);
-    reply[2] = static_cast<char>(0x81);  // response, recursion desired
-    reply[3] = static_cast<char>(found != answers_.end() ? 0x80 : 0x83);  // NXDOMAIN
-    reply[6] = 0;
-    reply[7] = found != answers_.end() ? 1 : 0;  // answer count
-    std::memset(&reply[8], 0, 4);                // no authority or additional records
-    if (found != answers_.end()) {
+    const auto& [name, end] = *question;
+    // The type's two bytes stand before the class's.
+    const auto type = static_cast<uint16_t>(static_cast<uint8_t>(query[end - 4]) << 8 |
+                                            static_cast<uint8_t>(query[end - 3]));
+    std::vector<std::string> records;
+    bool known = false;  // an empty list of services is a name without such records (NODATA)
+    if (type == kTypeSrv) {
+        if (const auto found = services_.find(name); found != services_.end()) {
+            known = true;
+            for (const FakeServiceRecord& record : found->second) {
+                records.push_back(SrvRecord(record));
+            }
+        }
+    } else if (const auto found = answers_.find(name); found != answers_.end()) {
+        known = true;
         const char record[] = {'\xc0', '\x0c', 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
-        reply.append(record, sizeof record);
-        reply.append(reinterpret_cast<const char*>(&found->second), 4);
+        records.emplace_back(record, sizeof record);
+        records.back().append(reinterpret_cast<const char*>(&found->second), 4);
+    }
+    std::string reply = query.substr(0, end);
+    reply[2] = static_cast<char>(0x81);                 // response, recursion desired
+    reply[3] = static_cast<char>(known ? 0x80 : 0x83);  // or NXDOMAIN
+    reply[6] = 0;
+    reply[7] = static_cast<char>(records.size());  // answer count
+    std::memset(&reply[8], 0, 4);                  // no authority or additional records
+    for (const std::string& record : records) {
+        reply += record;
     }
     return reply;
 }

@@ -5,15 +5,24 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
-// A DNS responder on 127.0.0.1 (UDP, port 0) answering A queries from a fixed table, on a thread
-// of its own. Names in the table get their address; "silent." names get no answer at all; every
-// other name gets NXDOMAIN.
+// A DNS responder on 127.0.0.1 (UDP, port 0) answering A and SRV queries from fixed tables, on a
+// thread of its own. Names in a table get their records; names with a label "silent" get no
+// answer at all; every other name gets NXDOMAIN. Names are written with their final dot.
 namespace quillpost::testing {
+
+struct FakeServiceRecord {
+    uint16_t Priority;
+    uint16_t Weight;
+    uint16_t Port;
+    std::string Target;  // "." for a service that is not offered
+};
 
 class FakeDnsServer {
   public:
-    explicit FakeDnsServer(std::map<std::string, uint32_t> answers);  // network-order addresses
+    explicit FakeDnsServer(std::map<std::string, uint32_t> answers,  // network-order addresses
+                           std::map<std::string, std::vector<FakeServiceRecord>> services = {});
     ~FakeDnsServer();
     FakeDnsServer(const FakeDnsServer&) = delete;
     FakeDnsServer& operator=(const FakeDnsServer&) = delete;
@@ -26,6 +35,7 @@ class FakeDnsServer {
     std::string Answer(const std::string& query) const;
 
     std::map<std::string, uint32_t> answers_;
+    std::map<std::string, std::vector<FakeServiceRecord>> services_;
     int socket_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
