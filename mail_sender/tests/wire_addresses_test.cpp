@@ -1,0 +1,45 @@
+#include "mail_sender/wire_addresses.h"
+
+#include <gtest/gtest.h>
+
+namespace quillpost {
+namespace {
+
+TEST(WireAddressesTest, DomainsGoOutAsALabelsAndAsciiStaysAsTyped) {
+    const WireAddresses addresses =
+        ToWireAddresses("Ivan@Пример.РФ", {"a@example.COM", "info@почта.рф"});
+    EXPECT_EQ(addresses.Sender, (WireAddress{"Ivan@Пример.РФ", "Ivan@xn--e1afmkfd.xn--p1ai"}));
+    EXPECT_EQ(addresses.Recipients,
+              (std::deque<WireAddress>{{"a@example.COM", "a@example.COM"},
+                                       {"info@почта.рф", "info@xn--80a1acny.xn--p1ai"}}));
+    EXPECT_FALSE(addresses.NeedsSmtpUtf8);
+}
+
+TEST(WireAddressesTest, LocalPartsBeyondAsciiNeedSmtpUtf8) {
+    EXPECT_TRUE(ToWireAddresses("иван@почта.рф", {"a@b.c"}).NeedsSmtpUtf8);
+    EXPECT_TRUE(ToWireAddresses("a@b.c", {"a@b.c", "пётр@example.org"}).NeedsSmtpUtf8);
+    EXPECT_FALSE(ToWireAddresses("a@b.c", {""}).NeedsSmtpUtf8);
+}
+
+TEST(WireAddressesTest, RefusedDomainIsNamed) {
+    const struct {
+        std::string sender;
+        std::deque<std::string> recipients;
+        std::string named;
+    } cases[] = {
+        {"a@☃.net", {"b@c.d"}, "a@☃.net"},
+        {"a@b.c", {"b@c.d", "x@-пример.рф", "y@☃.net"}, "x@-пример.рф"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ToWireAddresses(c.sender, c.recipients);
+            ADD_FAILURE() << c.named;
+        } catch (const AddressError& error) {
+            EXPECT_EQ(error.what(), "Не удалось отправить письмо: в адресе «" + c.named +
+                                        "» недопустимое имя домена.");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillpost

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace quillpost {
+
+// An address as the user typed it and as the wire carries it: the domain as A-labels, the local
+// part as it is.
+struct WireAddress {
+    std::string Typed;
+    std::string Wire;
+
+    bool operator==(const WireAddress&) const = default;
+};
+
+// The envelope of a message as it goes out.
+struct WireAddresses {
+    WireAddress Sender;
+    std::deque<WireAddress> Recipients;
+    // Some address keeps letters beyond ASCII in its local part, so the dialogue needs SMTPUTF8
+    // (RFC 6531) and the headers carry the addresses in UTF-8 (RFC 6532).
+    bool NeedsSmtpUtf8 = false;
+};
+
+// An address whose domain IDNA refuses. what() is the Russian text shown to the user, naming
+// the address.
+class AddressError : public std::runtime_error {
+  public:
+    explicit AddressError(const std::string& address);
+};
+
+// Throws AddressError for the first address whose domain IDNA refuses.
+WireAddresses ToWireAddresses(const std::string& sender, const std::deque<std::string>& recipients);
+
+}  // namespace quillpost
