@@ -9,6 +9,7 @@
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
+#include "app/provider_setup.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
@@ -17,7 +18,9 @@
 namespace quillpost {
 namespace {
 
+constexpr int kServerField = 1;
 constexpr int kPortField = 2;
+constexpr int kAddressField = 3;
 constexpr int kPasswordField = 5;
 constexpr int kApply = 2;
 
@@ -46,6 +49,12 @@ struct ButtonPlace {
 };
 constexpr ButtonPlace kButtonPlaces[] = {{"Ok", 840}, {"Отмена", 2400}, {"Применить", 3720}};
 
+// The provider button and its report line take a band between the frame and the buttons.
+constexpr int kProviderTop = 3840;
+constexpr int kProviderStatusTop = 4260;
+constexpr int kProviderStatusHeight = 660;
+constexpr int kProviderBand = 960;
+
 // The port as its numeric value written back as a plain number: "25abc" shows "25".
 QString PortAsNumber(const QString& text) {
     return QString::number(NumericValue(text.toStdString()), 'g', 15);
@@ -56,7 +65,7 @@ QString PortAsNumber(const QString& text) {
 frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     setWindowTitle("Настройка сервера");
     setFont(ControlFont());
-    setFixedSize(TwipsSize(5190, 4770));
+    setFixedSize(TwipsSize(5190, 4770 + kProviderBand));
 
     auto* frame = new QGroupBox("Параметры сервера", this);
     frame->setObjectName("Frame1");
@@ -80,12 +89,27 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     for (int i = 0; i < int(Command1_.size()); ++i) {
         Command1_[i] = new QPushButton(kButtonPlaces[i].Text, this);
         Command1_[i]->setObjectName(IndexedName("Command1", i));
-        Command1_[i]->setGeometry(TwipsRect(kButtonPlaces[i].Left, 4080, 1215, 375));
+        Command1_[i]->setGeometry(
+            TwipsRect(kButtonPlaces[i].Left, 4080 + kProviderBand, 1215, 375));
         Command1_[i]->setAutoDefault(false);
         connect(Command1_[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
 
+    auto* providerButton = new QPushButton(this);
+    providerButton->setObjectName("cmdProvider");
+    providerButton->setGeometry(TwipsRect(240, kProviderTop, 4695, 375));
+    auto* providerStatus = new QLabel(this);
+    providerStatus->setObjectName("lblProvider");
+    providerStatus->setGeometry(TwipsRect(240, kProviderStatusTop, 4695, kProviderStatusHeight));
+    providerStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    providerSetup_ =
+        new ProviderSetup(providerButton, providerStatus,
+                          [this](const SubmissionServer& server) { FillServer(server); });
+    connect(Text1_[kAddressField], &QLineEdit::textChanged, providerSetup_,
+            [this](const QString& address) { providerSetup_->SetAddress(address); });
+
     Load();
+    providerSetup_->SetAddress(Text1_[kAddressField]->text());
 }
 
 QString frmServerSetup::FieldText(int index) const {
@@ -131,6 +155,12 @@ void frmServerSetup::Command1_Click(int index) {
             }
             break;
     }
+}
+
+void frmServerSetup::FillServer(const SubmissionServer& server) {
+    Text1_[kServerField]->setText(QString::fromStdString(server.Host));
+    Text1_[kServerField]->setCursorPosition(0);
+    Text1_[kPortField]->setText(QString::number(server.Port));
 }
 
 bool frmServerSetup::WriteAllSettings() {

@@ -10,9 +10,13 @@ class QPushButton;
 
 namespace quillpost {
 
+class ProviderSetup;
+struct SubmissionServer;
+
 // The server settings dialog. Its six fields Text1(0..5) hold the settings of kServerSettings in
 // that order; creating the dialog loads them from the store. "Ok" and "Применить" write all six;
-// "Ok", "Отмена" and the close box close the dialog (finished() is emitted).
+// "Ok", "Отмена" and the close box close the dialog (finished() is emitted). Below the frame,
+// "Настроить для …" fills the server and port for the sender address (ProviderSetup).
 class frmServerSetup : public QDialog {
     Q_OBJECT
 
@@ -34,9 +38,11 @@ class frmServerSetup : public QDialog {
     void Command1_Click(int index);
     // Writes the six fields in order; on failure tells the user and returns false.
     bool WriteAllSettings();
+    void FillServer(const SubmissionServer& server);
 
     std::array<QLineEdit*, kFieldCount> Text1_{};
     std::array<QPushButton*, 3> Command1_{};
+    ProviderSetup* providerSetup_ = nullptr;
 };
 
 }  // namespace quillpost

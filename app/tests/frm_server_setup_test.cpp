@@ -8,10 +8,13 @@
 #include <QStandardPaths>
 
 #include "app/frm_server_setup.h"
+#include "app/qt_loop_host.h"
 #include "app/settings_store.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "socket_service/resolver_testing_p.h"
+#include "socket_service/tests/fake_dns_server.h"
 
 namespace quillpost {
 
@@ -165,7 +168,7 @@ class FrmServerSetupTest : public QObject {
     void controlsStandWhereDesigned() {
         frmServerSetup dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QString("Настройка сервера"));
-        QCOMPARE(dialog.size(), TwipsSize(5190, 4770));
+        QCOMPARE(dialog.size(), TwipsSize(5190, 5730));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -176,7 +179,7 @@ class FrmServerSetupTest : public QObject {
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(Button(dialog, i)->text(), buttons[i]);
             QCOMPARE(Button(dialog, i)->geometry(),
-                     TwipsRect(840 + (i == 1) * 1560 + (i == 2) * 2880, 4080, 1215, 375));
+                     TwipsRect(840 + (i == 1) * 1560 + (i == 2) * 2880, 5040, 1215, 375));
             QVERIFY(!Button(dialog, i)->isDefault());
         }
         // Every label fits between its place and its field.
@@ -187,6 +190,89 @@ class FrmServerSetupTest : public QObject {
             QVERIFY(label);
             QVERIFY2(label->geometry().right() < Field(dialog, i)->x(), qPrintable(labels[i]));
         }
+        QCOMPARE(ProviderButton(dialog)->geometry(), TwipsRect(240, 3840, 4695, 375));
+        QCOMPARE(ProviderStatus(dialog)->geometry(), TwipsRect(240, 4260, 4695, 660));
+    }
+
+    void providerButtonFollowsTheSenderAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("built-in") << "quillpost@localhost"
+                                  << "Настроить для localhost";
+        QTest::newRow("listed") << "ivan@yandex.ru"
+                                << "Настроить для Яндекс";
+        QTest::newRow("listed in capitals") << " ivan@Mail.RU "
+                                            << "Настроить для Mail.ru";
+        QTest::newRow("unlisted") << "ivan@пример.рф"
+                                  << "Настроить для пример.рф";
+        QTest::newRow("no domain") << "ivan@"
+                                   << "";
+        QTest::newRow("no at sign") << "ivan"
+                                    << "";
+    }
+    void providerButtonFollowsTheSenderAddress() {
+        QFETCH(QString, address);
+        QFETCH(QString, button);
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 3)->setText(address);
+        QCOMPARE(ProviderButton(dialog)->isVisible(), !button.isEmpty());
+        if (!button.isEmpty()) {
+            QCOMPARE(ProviderButton(dialog)->text(), button);
+        }
+    }
+
+    void listedProviderFillsServerAndPort() {
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 3)->selectAll();
+        QTest::keyClicks(Field(dialog, 3), "ivan@gmail.com");
+        QTest::mouseClick(ProviderButton(dialog), Qt::LeftButton);
+        QCOMPARE(dialog.FieldText(1), QString("smtp.gmail.com"));
+        QCOMPARE(dialog.FieldText(2), QString("465"));
+        QVERIFY(ProviderStatus(dialog)->text().contains("smtp.gmail.com, порт 465, SSL/TLS"));
+        QVERIFY(ProviderStatus(dialog)->text().contains(
+            "<a href=\"https://support.google.com/accounts/answer/185833\">"));
+        QVERIFY(Button(dialog, 2)->isEnabled());
+        QVERIFY2(!SettingsStoreExists(), "nothing is written before Ok or Применить");
+    }
+
+    // The fake DNS server is the only one the resolver knows: no look-up leaves the machine.
+    void unlistedDomainIsLookedUpWithoutBlocking_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("found") << "ivan@quillpost.test"
+                               << "mail.quillpost.test"
+                               << "587"
+                               << "Найден сервер: mail.quillpost.test, порт 587, STARTTLS.";
+        QTest::newRow("not found")
+            << "ivan@nowhere.test"
+            << "localhost"
+            << "25"
+            << "Не удалось определить сервер для nowhere.test: укажите его вручную";
+    }
+    void unlistedDomainIsLookedUpWithoutBlocking() {
+        QFETCH(QString, address);
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(QString, status);
+        const testing::FakeDnsServer dns(
+            {}, {{"_submission._tcp.quillpost.test.", {{0, 0, 587, "mail.quillpost.test."}}}});
+        QVERIFY(winsock::UseDnsServersForTesting(dns.Address()));
+        const QtLoopHost loopHost;
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 3)->setText(address);
+        QTest::mouseClick(ProviderButton(dialog), Qt::LeftButton);
+        QVERIFY(!ProviderButton(dialog)->isEnabled());
+        QCOMPARE(ProviderStatus(dialog)->text(),
+                 QString("Поиск сервера для %1…").arg(address.section('@', 1)));
+        QTRY_COMPARE(ProviderStatus(dialog)->text(), status);
+        QVERIFY(ProviderButton(dialog)->isEnabled());
+        QCOMPARE(dialog.FieldText(1), server);
+        QCOMPARE(dialog.FieldText(2), port);
     }
 
   private:
@@ -203,6 +289,12 @@ class FrmServerSetupTest : public QObject {
     }
     static QPushButton* Button(const frmServerSetup& dialog, int index) {
         return dialog.findChild<QPushButton*>(QString("Command1(%1)").arg(index));
+    }
+    static QPushButton* ProviderButton(const frmServerSetup& dialog) {
+        return dialog.findChild<QPushButton*>("cmdProvider");
+    }
+    static QLabel* ProviderStatus(const frmServerSetup& dialog) {
+        return dialog.findChild<QLabel*>("lblProvider");
     }
 };
 
