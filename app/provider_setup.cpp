@@ -6,15 +6,11 @@
 namespace quillpost {
 namespace {
 
-QString SecurityName(SubmissionSecurity security) {
-    return security == SubmissionSecurity::ImplicitTls ? "SSL/TLS" : "STARTTLS";
-}
-
 QString ServerText(const SubmissionServer& server) {
     return QString("%1, порт %2, %3")
         .arg(QString::fromStdString(server.Host))
         .arg(server.Port)
-        .arg(SecurityName(server.Security));
+        .arg(QString::fromUtf8(SecurityName(server.Security)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/file_inputs.h"
 #include "cli/fill_component.h"
+#include "cli/provider_server.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
 #include "mail_sender/smtp.h"
@@ -51,6 +52,10 @@ int Run(const SendOptions& options) {
         FillComponent(smtp, options, ReadFileInputs(options));
     } catch (const InputError& error) {
         PrintError(error.what());
+        return kExitFailure;
+    }
+    if (options.Provider == ProviderUse::Auto &&
+        !SetServerForProvider(smtp, options.ProgressLines)) {
         return kExitFailure;
     }
     return options.Action == CommandAction::PrintMessage

@@ -19,11 +19,13 @@ enum LongOnly : int {
     kPriority,
     kPrintMessage,
     kNoSettings,
+    kProvider,
 };
 
 constexpr option kOptions[] = {
     {"server", required_argument, nullptr, 's'},
     {"port", required_argument, nullptr, 'p'},
+    {"provider", required_argument, nullptr, kProvider},
     {"from", required_argument, nullptr, 'f'},
     {"from-name", required_argument, nullptr, kFromName},
     {"login", required_argument, nullptr, kLogin},
@@ -157,6 +159,12 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 }
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
+            case kProvider:
+                if (std::string_view(optarg) != "auto") {
+                    return UsageError{"--provider must be auto, not '" + std::string(optarg) + "'"};
+                }
+                options.Provider = ProviderUse::Auto;
+                break;
             case kPrintMessage:
                 options.Action = CommandAction::PrintMessage;
                 break;
@@ -184,6 +192,9 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     if (options.Body && options.BodyFile) {
         return UsageError{"--body and --body-file cannot be used together"};
     }
+    if (options.Provider == ProviderUse::Auto && (options.Server || options.Port)) {
+        return UsageError{"--provider cannot be used with --server or --port"};
+    }
     if (options.BodyFile == "-" && options.PasswordFile == "-") {
         return UsageError{"--body-file and --password-file cannot both read standard input"};
     }
@@ -197,6 +208,8 @@ Sends one message through an SMTP server, as the Quillpost window does.
 Server and sender (default: the settings store, else the built-in texts):
   -s, --server HOST          SMTP server host name or dotted address
   -p, --port N               SMTP port, 0 to 65535
+      --provider auto        server and port for the sender address: its provider's, else
+                             the ones its domain publishes in DNS (RFC 6186)
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
       --login NAME           login for AUTH LOGIN

@@ -12,6 +12,8 @@ namespace quillpost {
 enum class CommandAction { Send, PrintMessage, ShowHelp, ShowVersion };
 enum class SettingsUse { FromStore, BuiltInOnly };
 enum class Progress { Shown, Quiet };
+// Auto: the server comes from the sender address's provider or its DNS records (--provider auto).
+enum class ProviderUse { None, Auto };
 
 // The X-Priority values the compose window gives for low, normal and high.
 inline constexpr int32_t kLowPriority = 4;
@@ -22,6 +24,7 @@ struct SendOptions {
     CommandAction Action = CommandAction::Send;
     SettingsUse Settings = SettingsUse::FromStore;
     Progress ProgressLines = Progress::Shown;
+    ProviderUse Provider = ProviderUse::None;
 
     // Unset values come from the settings store or the built-in texts.
     std::optional<std::string> Server;

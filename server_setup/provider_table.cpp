@@ -58,9 +58,9 @@ Provider ReadRow(std::string_view line) {
         provider.Server.Port > 65535) {
         throw std::invalid_argument("the port is not a number from 1 to 65535");
     }
-    if (columns[4] == "STARTTLS") {
+    if (columns[4] == SecurityName(SubmissionSecurity::StartTls)) {
         provider.Server.Security = SubmissionSecurity::StartTls;
-    } else if (columns[4] == "SSL/TLS") {
+    } else if (columns[4] == SecurityName(SubmissionSecurity::ImplicitTls)) {
         provider.Server.Security = SubmissionSecurity::ImplicitTls;
     } else {
         throw std::invalid_argument("the security is neither STARTTLS nor SSL/TLS");

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillpost {
 
 // How a submission server wants the connection secured (RFC 8314): TLS from the first byte
 // (port 465), or STARTTLS after the greeting (port 587).
 enum class SubmissionSecurity { StartTls, ImplicitTls };
+
+// "STARTTLS" or "SSL/TLS", as the settings and the provider table name them.
+constexpr std::string_view SecurityName(SubmissionSecurity security) {
+    return security == SubmissionSecurity::ImplicitTls ? "SSL/TLS" : "STARTTLS";
+}
 
 // Where a mail domain's users hand their mail in.
 struct SubmissionServer {
