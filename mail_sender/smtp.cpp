@@ -30,6 +30,15 @@ constexpr const char* kNoRecipientText =
     "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида имя@домен.зона.";
 constexpr const char* kMaskedSecret = "***";
 
+std::string NoSmtpUtf8Text(const std::string& address) {
+    return "Не удалось отправить письмо: этот сервер не принимает адрес «" + address +
+           "» (он не поддерживает SMTPUTF8).";
+}
+
+std::string RecipientRefusedText(const std::string& address, const std::string& reply) {
+    return "Сервер не принял получателя «" + address + "»:\r\n" + reply;
+}
+
 // CR or LF would end an SMTP command or a header line early and let the rest pass as a command
 // of its own; NUL cuts texts short further on.
 bool HasLineBreakOrNul(std::string_view text) {
@@ -125,18 +134,27 @@ std::optional<std::string> SMTP::PrepareMessage() {
             return kUnsafeAttachmentText;
         }
     }
+    WireAddresses addresses;
+    try {
+        addresses = ToWireAddresses(MailFrom, recipients.Envelope);
+    } catch (const AddressError& error) {
+        return error.what();
+    }
     // Freeing the old message first keeps only one in memory; a dialogue under way keeps its
     // message until the new one is ready, so a failure here does not leave it nothing to send.
     if (SocketIsFree()) {
         MessageText_ = Bytes();
     }
     try {
-        MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Cleaned,
-                                      MailSubject, MailBody, MailPriority, Attachments);
+        MessageText_ =
+            ComposeMessage(MailFromName, addresses.Sender.Wire, MailToName, recipients.Cleaned,
+                           MailSubject, MailBody, MailPriority, Attachments);
     } catch (const AttachmentError& error) {
         return error.what();
     }
-    Recipients_ = std::move(recipients.Envelope);
+    Sender_ = std::move(addresses.Sender.Wire);
+    Recipients_ = std::move(addresses.Recipients);
+    Utf8Address_ = std::move(addresses.Utf8Address);
     return std::nullopt;
 }
 
@@ -154,6 +172,7 @@ void SMTP::ConnectAndWait() {
         return;
     }
     Busy = true;
+    LastRecipient_.reset();
     Replies_.Clear();
     Unsent_.clear();
     try {
@@ -195,12 +214,13 @@ void SMTP::HandleReply(const std::string& reply) {
     WaitingForGreeting_ = false;
     ReplyText_ = WithoutPassword(reply, AuthPassword);
     const Credentials credentials = WillAuthenticate() ? Credentials::Given : Credentials::Missing;
-    switch (NextAction(ReplyCode(reply), StatusText_, credentials)) {
+    switch (NextAction(ReplyCode(reply), StatusText_, credentials, SmtpUtf8Support(reply))) {
         case DialogueAction::Identify:
             SetStatusText(smtp_step::Identifying);
-            // RFC 4954 offers AUTH only after EHLO.
-            Transmit(credentials == Credentials::Given ? EhloCommand(Winsock1_->LocalHostName())
-                                                       : HeloCommand(Winsock1_->LocalHostName()));
+            // RFC 4954 offers AUTH only after EHLO, and RFC 6531 SMTPUTF8.
+            Transmit(credentials == Credentials::Given || Utf8Address_
+                         ? EhloCommand(Winsock1_->LocalHostName())
+                         : HeloCommand(Winsock1_->LocalHostName()));
             return;
         case DialogueAction::Authenticate:
             SetStatusText(smtp_step::Authenticating);
@@ -216,7 +236,9 @@ void SMTP::HandleReply(const std::string& reply) {
             return;
         case DialogueAction::SetSender:
             SetStatusText(smtp_step::SettingSender);
-            Transmit(MailFromCommand(MailFrom));
+            LastRecipient_.reset();
+            Transmit(EnvelopeCommand(
+                MailFromCommand(Sender_, Utf8Address_ ? EnvelopeText::Utf8 : EnvelopeText::Ascii)));
             return;
         case DialogueAction::SetRecipient:
             SendNextRecipient();
@@ -235,7 +257,10 @@ void SMTP::HandleReply(const std::string& reply) {
         case DialogueAction::Ignore:
             return;
         case DialogueAction::Fail:
-            EndWithError(ReplyText_);
+            EndWithError(RefusalText());
+            return;
+        case DialogueAction::RefuseAddress:
+            RefuseAddress();
             return;
         case DialogueAction::Close:
             EndDialogue();
@@ -249,11 +274,45 @@ void SMTP::SendNextRecipient() {
         EndWithError(kNoRecipientText);
         return;
     }
-    if (!Transmit(RcptToCommand(Recipients_.front()))) {
+    if (!Transmit(EnvelopeCommand(RcptToCommand(Recipients_.front().Wire)))) {
         return;
     }
+    LastRecipient_ = std::move(Recipients_.front().Typed);
     Recipients_.pop_front();
     SetStatusText(Recipients_.empty() ? smtp_step::SettingRecipient : smtp_step::SettingSender);
+}
+
+TypedValue SMTP::EnvelopeCommand(std::string command) const {
+    if (Utf8Address_) {
+        return ToBytes(command);
+    }
+    return command;
+}
+
+// Only the reply to EHLO is asked; the dialogue table looks at it only there.
+SmtpUtf8 SMTP::SmtpUtf8Support(const std::string& reply) const {
+    if (!Utf8Address_) {
+        return SmtpUtf8::NotNeeded;
+    }
+    return OffersExtension(reply, "SMTPUTF8") ? SmtpUtf8::Offered : SmtpUtf8::Missing;
+}
+
+// A refused recipient is named before the server's reply, which often does not say which one.
+std::string SMTP::RefusalText() const {
+    const bool answersRecipient =
+        StatusText_ == smtp_step::SettingSender || StatusText_ == smtp_step::SettingRecipient;
+    return answersRecipient && LastRecipient_ ? RecipientRefusedText(*LastRecipient_, ReplyText_)
+                                              : ReplyText_;
+}
+
+// Without SMTPUTF8 an address in UTF-8 must not reach the server at all (RFC 6531, section 3.4).
+void SMTP::RefuseAddress() {
+    try {
+        Winsock1_->SendData(std::string(kQuitCommand));
+    } catch (const RaisedError&) {
+        // The refusal below is what the user needs to hear either way.
+    }
+    EndWithError(NoSmtpUtf8Text(*Utf8Address_));
 }
 
 // SendData replaces whatever is still waiting to go out, so each later piece, the end-of-data

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/smtp_reply_assembler.h"
+#include "mail_sender/wire_addresses.h"
 
 namespace quillpost {
 
@@ -65,7 +67,8 @@ class SMTP {
     std::string Convert(const std::string& strSrc, int32_t nFromCP, int32_t nToCP);
 
     // Every step of Send before connecting: cleans and filters the recipients, checks the sender,
-    // recipients and attachment names, and composes MessageText. Returns the error text that Send
+    // recipients and attachment names, writes the addresses' domains as A-labels (refusing one
+    // that IDNA refuses), and composes MessageText. Returns the error text that Send
     // would raise through ErrorSend, or nullopt when the message is ready. The recipients, and
     // while a dialogue is under way also the message, change only on success; otherwise the
     // previous message is dropped before the new one is composed.
@@ -88,7 +91,8 @@ class SMTP {
 
     // Events, raised synchronously from inside Send or the socket's notifications. Unset
     // callbacks are not called. Sent comes once the server has accepted the message and QUIT has
-    // been sent; ErrorSend carries the failure (a server reply of 400 or more, whole); StatusChange
+    // been sent; ErrorSend carries the failure (a server reply of 400 or more, whole, after the
+    // address when it answers RCPT TO); StatusChange
     // carries every new step text and each progress text of the greeting wait.
     struct EventHandlers {
         std::function<void()> Sent;
@@ -104,6 +108,11 @@ class SMTP {
     void HandleReply(const std::string& reply);
     void SendMessageText();
     void SendNextRecipient();
+    // The command as the envelope's text needs it: UTF-8 bytes when SMTPUTF8 is used, else text.
+    TypedValue EnvelopeCommand(std::string command) const;
+    SmtpUtf8 SmtpUtf8Support(const std::string& reply) const;
+    std::string RefusalText() const;
+    void RefuseAddress();
     void Quit();
     // Both send paths: hands data to SendData; a failure ends the dialogue and gives false.
     bool Transmit(TypedValue data);
@@ -123,7 +132,10 @@ class SMTP {
     std::string ReplyText_;
     bool WaitingForGreeting_ = false;
     Bytes MessageText_;
-    std::deque<std::string> Recipients_;
+    std::string Sender_;                        // MailFrom as the wire carries it
+    std::deque<WireAddress> Recipients_;        // still to be sent RCPT TO
+    std::optional<std::string> Utf8Address_;    // the address that needs SMTPUTF8, as typed
+    std::optional<std::string> LastRecipient_;  // as typed, while its RCPT TO awaits the reply
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;

@@ -18,6 +18,22 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+char Uppercase(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+    if (text.size() < keyword.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        if (Uppercase(text[i]) != Uppercase(keyword[i])) {
+            return false;
+        }
+    }
+    return text.size() == keyword.size() || text[keyword.size()] == ' ';
+}
+
 }  // namespace
 
 std::string HeloCommand(std::string_view localHostName) {
@@ -28,8 +44,8 @@ std::string EhloCommand(std::string_view localHostName) {
     return Command("EHLO ", localHostName, "");
 }
 
-std::string MailFromCommand(std::string_view sender) {
-    return Command("MAIL FROM: <", sender, ">");
+std::string MailFromCommand(std::string_view sender, EnvelopeText text) {
+    return Command("MAIL FROM: <", sender, text == EnvelopeText::Utf8 ? "> SMTPUTF8" : ">");
 }
 
 std::string RcptToCommand(std::string_view recipient) {
@@ -43,6 +59,22 @@ double ReplyCode(std::string_view reply) {
 bool IsContinuationLine(std::string_view line) {
     return line.size() >= 4 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]) &&
            line[3] == '-';
+}
+
+bool OffersExtension(std::string_view ehloReply, std::string_view keyword) {
+    std::size_t lineEnd = ehloReply.find('\n');  // the first line greets
+    while (lineEnd != std::string_view::npos) {
+        ehloReply.remove_prefix(lineEnd + 1);
+        lineEnd = ehloReply.find('\n');
+        std::string_view line = ehloReply.substr(0, lineEnd);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.size() > 4 && StartsWithKeyword(line.substr(4), keyword)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<Bytes> DotStuffedPieces(Bytes message) {

@@ -18,8 +18,11 @@ inline constexpr std::string_view kQuitCommand = "QUIT\r\n";
 
 std::string HeloCommand(std::string_view localHostName);
 std::string EhloCommand(std::string_view localHostName);
-// "MAIL FROM: <" with a space after the colon.
-std::string MailFromCommand(std::string_view sender);
+// Whether the envelope carries addresses in UTF-8 (RFC 6531, section 3.4).
+enum class EnvelopeText { Ascii, Utf8 };
+
+// "MAIL FROM: <" with a space after the colon; " SMTPUTF8" after the address for UTF-8.
+std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);
 
@@ -29,6 +32,10 @@ double ReplyCode(std::string_view reply);
 
 // A line (without its line end) of a multi-line reply that more lines follow: "ddd-".
 bool IsContinuationLine(std::string_view line);
+
+// Whether the reply to EHLO names the extension: a line after the first that begins with the
+// keyword, in any case, followed by its end or a space (RFC 5321, section 4.1.1.1).
+bool OffersExtension(std::string_view ehloReply, std::string_view keyword);
 
 // The message with every line that begins with "." given one more "." in front, as pieces to send
 // one after the other. When no line needs it, the message itself is the only piece, moved rather

@@ -13,23 +13,25 @@ struct Transition {
     double code;
     std::optional<std::string_view> step;    // nullopt: in any step
     std::optional<Credentials> credentials;  // nullopt: whatever they are
+    std::optional<SmtpUtf8> smtpUtf8;        // nullopt: whatever it is
     DialogueAction action;
 };
 
 // Rows are tried in order; the first that matches decides.
 constexpr Transition kTransitions[] = {
-    {220, std::nullopt, std::nullopt, Identify},
-    {250, Identifying, Credentials::Given, Authenticate},
-    {250, Identifying, Credentials::Missing, SetSender},
-    {334, Authenticating, std::nullopt, SendLogin},
-    {334, SendingLogin, std::nullopt, SendPassword},
-    {235, SendingPassword, std::nullopt, SetSender},
-    {250, SettingSender, std::nullopt, SetRecipient},
-    {251, SettingSender, std::nullopt, SetRecipient},
-    {250, SettingRecipient, std::nullopt, StartData},
-    {251, SettingRecipient, std::nullopt, StartData},
-    {354, std::nullopt, std::nullopt, SendMessage},
-    {250, SendingMessage, std::nullopt, Quit},
+    {220, std::nullopt, std::nullopt, std::nullopt, Identify},
+    {250, Identifying, std::nullopt, SmtpUtf8::Missing, RefuseAddress},
+    {250, Identifying, Credentials::Given, std::nullopt, Authenticate},
+    {250, Identifying, Credentials::Missing, std::nullopt, SetSender},
+    {334, Authenticating, std::nullopt, std::nullopt, SendLogin},
+    {334, SendingLogin, std::nullopt, std::nullopt, SendPassword},
+    {235, SendingPassword, std::nullopt, std::nullopt, SetSender},
+    {250, SettingSender, std::nullopt, std::nullopt, SetRecipient},
+    {251, SettingSender, std::nullopt, std::nullopt, SetRecipient},
+    {250, SettingRecipient, std::nullopt, std::nullopt, StartData},
+    {251, SettingRecipient, std::nullopt, std::nullopt, StartData},
+    {354, std::nullopt, std::nullopt, std::nullopt, SendMessage},
+    {250, SendingMessage, std::nullopt, std::nullopt, Quit},
 };
 
 // Positive replies that no row above names for the current step.
@@ -37,10 +39,12 @@ constexpr double kIgnoredCodes[] = {235, 250, 251, 334};
 
 }  // namespace
 
-DialogueAction NextAction(double replyCode, std::string_view statusText, Credentials credentials) {
+DialogueAction NextAction(double replyCode, std::string_view statusText, Credentials credentials,
+                          SmtpUtf8 smtpUtf8) {
     for (const Transition& row : kTransitions) {
         if (row.code == replyCode && (!row.step || *row.step == statusText) &&
-            (!row.credentials || *row.credentials == credentials)) {
+            (!row.credentials || *row.credentials == credentials) &&
+            (!row.smtpUtf8 || *row.smtpUtf8 == smtpUtf8)) {
             return row.action;
         }
     }

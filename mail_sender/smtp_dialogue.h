@@ -21,23 +21,28 @@ inline constexpr std::string_view Closed = "Соединение закрыто"
 }  // namespace smtp_step
 
 enum class DialogueAction {
-    Identify,      // HELO, or EHLO when authenticating
-    Authenticate,  // AUTH LOGIN
-    SendLogin,     // the Base64 login line
-    SendPassword,  // the Base64 password line
-    SetSender,     // MAIL FROM
-    SetRecipient,  // RCPT TO for the next recipient
-    StartData,     // DATA
-    SendMessage,   // the message, then the end of data
-    Quit,          // QUIT, close, Sent
-    Ignore,        // wait for the next reply
-    Fail,          // ErrorSend with the reply, close
-    Close,         // close without ErrorSend
+    Identify,       // HELO, or EHLO when authenticating or when an address needs SMTPUTF8
+    Authenticate,   // AUTH LOGIN
+    SendLogin,      // the Base64 login line
+    SendPassword,   // the Base64 password line
+    SetSender,      // MAIL FROM
+    SetRecipient,   // RCPT TO for the next recipient
+    StartData,      // DATA
+    SendMessage,    // the message, then the end of data
+    Quit,           // QUIT, close, Sent
+    Ignore,         // wait for the next reply
+    Fail,           // ErrorSend with the reply, close
+    RefuseAddress,  // QUIT, then ErrorSend: the server cannot take an address in UTF-8
+    Close,          // close without ErrorSend
 };
 
 enum class Credentials { Given, Missing };
 
+// Whether an address needs SMTPUTF8 (RFC 6531) and whether the reply offers it.
+enum class SmtpUtf8 { NotNeeded, Offered, Missing };
+
 // What to do with a complete reply of the given code in the given step. Exact texts are compared.
-DialogueAction NextAction(double replyCode, std::string_view statusText, Credentials credentials);
+DialogueAction NextAction(double replyCode, std::string_view statusText, Credentials credentials,
+                          SmtpUtf8 smtpUtf8 = SmtpUtf8::NotNeeded);
 
 }  // namespace quillpost

@@ -23,13 +23,17 @@ AddressError::AddressError(const std::string& address)
 
 WireAddresses ToWireAddresses(const std::string& sender,
                               const std::deque<std::string>& recipients) {
-    WireAddresses addresses{.Sender = ToWire(sender), .Recipients = {}, .NeedsSmtpUtf8 = false};
+    WireAddresses addresses{.Sender = ToWire(sender), .Recipients = {}, .Utf8Address = {}};
     for (const std::string& recipient : recipients) {
         addresses.Recipients.push_back(ToWire(recipient));
     }
-    addresses.NeedsSmtpUtf8 = !IsAscii(addresses.Sender.Wire);
+    if (!IsAscii(addresses.Sender.Wire)) {
+        addresses.Utf8Address = sender;
+    }
     for (const WireAddress& recipient : addresses.Recipients) {
-        addresses.NeedsSmtpUtf8 = addresses.NeedsSmtpUtf8 || !IsAscii(recipient.Wire);
+        if (!addresses.Utf8Address && !IsAscii(recipient.Wire)) {
+            addresses.Utf8Address = recipient.Typed;
+        }
     }
     return addresses;
 }

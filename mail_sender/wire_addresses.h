@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +20,10 @@ struct WireAddress {
 struct WireAddresses {
     WireAddress Sender;
     std::deque<WireAddress> Recipients;
-    // Some address keeps letters beyond ASCII in its local part, so the dialogue needs SMTPUTF8
-    // (RFC 6531) and the headers carry the addresses in UTF-8 (RFC 6532).
-    bool NeedsSmtpUtf8 = false;
+    // The first address, as typed, whose local part keeps letters beyond ASCII. When there is
+    // one, the dialogue needs SMTPUTF8 (RFC 6531) and the headers carry the addresses in UTF-8
+    // (RFC 6532).
+    std::optional<std::string> Utf8Address;
 };
 
 // An address whose domain IDNA refuses. what() is the Russian text shown to the user, naming

@@ -23,6 +23,7 @@ TEST(SmtpCommandsTest, CommandsAreByteExact) {
     EXPECT_EQ(HeloCommand("host.local"), "HELO host.local\r\n");
     EXPECT_EQ(EhloCommand("host.local"), "EHLO host.local\r\n");
     EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM: <a@b.c>\r\n");
+    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8), "MAIL FROM: <и@b.c> SMTPUTF8\r\n");
     EXPECT_EQ(RcptToCommand("d@e.f"), "RCPT TO:<d@e.f>\r\n");
     EXPECT_EQ(RcptToCommand(""), "RCPT TO:<>\r\n");
     EXPECT_EQ(kAuthLoginCommand, "AUTH LOGIN\r\n");
@@ -52,6 +53,23 @@ TEST(SmtpCommandsTest, ContinuationLinesHaveThreeDigitsAndAHyphen) {
     EXPECT_FALSE(IsContinuationLine("25-x"));
     EXPECT_FALSE(IsContinuationLine("abc-def"));
     EXPECT_FALSE(IsContinuationLine(""));
+}
+
+TEST(SmtpCommandsTest, ExtensionsAreKeywordsOfTheLinesAfterTheFirst) {
+    const std::string_view reply =
+        "250-mail.test SMTPUTF8 greets you\r\n"
+        "250-SIZE 1000\r\n"
+        "250-smtputf8\r\n"
+        "250 AUTH LOGIN PLAIN\r\n";
+    EXPECT_TRUE(OffersExtension(reply, "SMTPUTF8"));
+    EXPECT_TRUE(OffersExtension(reply, "size"));
+    EXPECT_TRUE(OffersExtension(reply, "AUTH"));
+    EXPECT_FALSE(OffersExtension(reply, "LOGIN"));
+    EXPECT_FALSE(OffersExtension(reply, "SIZ"));
+    EXPECT_FALSE(OffersExtension("250 mail.test SMTPUTF8\r\n", "SMTPUTF8"));
+    EXPECT_FALSE(OffersExtension("250-mail.test\r\n250 SMTPUTF8X\r\n", "SMTPUTF8"));
+    EXPECT_TRUE(OffersExtension("250-mail.test\n250 SMTPUTF8", "SMTPUTF8"));
+    EXPECT_FALSE(OffersExtension("", "SMTPUTF8"));
 }
 
 TEST(SmtpCommandsTest, DotStuffingDoublesEveryLeadingDot) {

@@ -26,12 +26,19 @@ std::string Status(std::string_view step) {
     return "status: " + std::string(step);
 }
 
+// ErrorSend for a refused RCPT TO: the address, then the whole reply.
+std::string RecipientRefused(std::string_view address, std::string_view reply) {
+    return "error: Сервер не принял получателя «" + std::string(address) + "»:\r\n" +
+           std::string(reply);
+}
+
 struct Conversation {
     std::string name{};
     std::string transcript{};
     Lines events{};  // what the host is told, the greeting wait's progress texts aside
     std::string login{};
     std::string password{};
+    std::string mailFrom = "sender@mail.test";
     std::string mailTo = "first@mail.test; second@mail.test";
     std::string body = "Привет,\r\nмир.";
 };
@@ -84,8 +91,8 @@ Conversation AuthenticatedPrefix(std::size_t count) {
     return conversation;
 }
 
-// A refusal in place of each reply of the dialogue: ErrorSend with the whole reply, the
-// connection closed and no QUIT.
+// A refusal in place of each reply of the dialogue: ErrorSend with the whole reply (after the
+// address for a recipient), the connection closed and no QUIT.
 std::vector<Conversation> RefusalAtEachStep() {
     const char* const steps[] = {"greeting", "ehlo",     "auth",      "login", "password",
                                  "sender",   "first_to", "second_to", "data",  "message"};
@@ -95,7 +102,12 @@ std::vector<Conversation> RefusalAtEachStep() {
             Conversation conversation = AuthenticatedPrefix(step);
             conversation.name = std::string(steps[step]) + "_refused_" + std::string(refusal, 3);
             conversation.transcript += "S: " + std::string(refusal) + "\n";
-            conversation.events.push_back("error: " + std::string(refusal) + "\r\n");
+            const std::string reply = std::string(refusal) + "\r\n";
+            const std::string_view recipient = step == 6   ? "first@mail.test"
+                                               : step == 7 ? "second@mail.test"
+                                                           : "";
+            conversation.events.push_back(recipient.empty() ? "error: " + reply
+                                                            : RecipientRefused(recipient, reply));
             conversation.events.push_back(Status(Closed));
             conversations.push_back(conversation);
         }
@@ -259,8 +271,8 @@ std::vector<Conversation> Conversations() {
             S: 421 enough
          )",
          .events = {Status(Identifying), Status(SettingSender), Status(Identifying),
-                    Status(SettingSender), Status(SettingRecipient), "error: 421 enough\r\n",
-                    Status(Closed)},
+                    Status(SettingSender), Status(SettingRecipient),
+                    RecipientRefused("only@mail.test", "421 enough\r\n"), Status(Closed)},
          .mailTo = "only@mail.test"},
         {.name = "recipients_asked_again_after_all_were_sent",
          .transcript = R"(
@@ -356,7 +368,9 @@ std::vector<Conversation> Conversations() {
             S: 550 see you
          )",
          .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    "error: 550-mailbox unavailable\r\n550 see you\r\n", Status(Closed)},
+                    RecipientRefused("only@mail.test",
+                                     "550-mailbox unavailable\r\n550 see you\r\n"),
+                    Status(Closed)},
          .mailTo = "only@mail.test"},
         {.name = "body_lines_beginning_with_a_dot_are_stuffed",
          .transcript = R"(
@@ -390,7 +404,7 @@ std::vector<Conversation> Conversations() {
             S: 553 no
          )",
          .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    "error: 553 no\r\n", Status(Closed)},
+                    RecipientRefused("", "553 no\r\n"), Status(Closed)},
          .mailTo = ""},
         {.name = "pieces_without_an_address_are_dropped",
          .transcript = R"(
@@ -405,8 +419,65 @@ std::vector<Conversation> Conversations() {
             S: 452 too many
          )",
          .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
-                    Status(SettingRecipient), "error: 452 too many\r\n", Status(Closed)},
+                    Status(SettingRecipient),
+                    RecipientRefused("third@mail.test", "452 too many\r\n"), Status(Closed)},
          .mailTo = "first@mail.test, nobody; third@mail.test;"},
+        {.name = "idn_domains_go_out_as_a_labels",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <info@xn--e1afmkfd.xn--p1ai>
+            S: 250 ok
+            C: RCPT TO:<ivan@xn--80a1acny.xn--p1ai>
+            S: 250 ok
+            C: RCPT TO:<Mixed@Example.COM>
+            S: 550 no such user
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
+                    Status(SettingRecipient),
+                    RecipientRefused("Mixed@Example.COM", "550 no such user\r\n"), Status(Closed)},
+         // The recipients' filter wants an ASCII full stop after the at sign; the sender is not
+         // filtered, so its full-width one is mapped by IDNA.
+         .mailFrom = "info@Пример．РФ",
+         .mailTo = "ivan@ПОЧТА.рф; Mixed@Example.COM"},
+        {.name = "utf8_local_parts_go_out_with_smtputf8",
+         .transcript = R"(
+            S: 220 ready
+            C: EHLO *
+            S: 250-localhost
+            S: 250-8BITMIME
+            S: 250 smtputf8
+            C: MAIL FROM: <иван@xn--80a1acny.xn--p1ai> SMTPUTF8
+            S: 250 ok
+            C: RCPT TO:<мария@xn--e1afmkfd.xn--p1ai>
+            S: 250 ok
+            C: DATA
+            S: 354 go ahead
+            C: <message>
+            S: 250 queued
+            C: QUIT
+            X:
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
+                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
+                    "sent"},
+         .mailFrom = "иван@почта.рф",
+         .mailTo = "мария@пример.рф"},
+        {.name = "utf8_local_part_without_smtputf8_gets_only_quit",
+         .transcript = R"(
+            S: 220 ready
+            C: EHLO *
+            S: 250-localhost
+            S: 250-SMTPUTF8X
+            S: 250 8BITMIME
+            C: QUIT
+         )",
+         .events = {Status(Identifying),
+                    "error: Не удалось отправить письмо: этот сервер не принимает адрес "
+                    "«мария@пример.рф» (он не поддерживает SMTPUTF8).",
+                    Status(Closed)},
+         .mailTo = "first@mail.test; мария@пример.рф"},
     };
     for (Conversation& refusal : RefusalAtEachStep()) {
         conversations.push_back(std::move(refusal));
@@ -423,7 +494,7 @@ TEST_P(SmtpConversationTest, RunsAsScripted) {
     SmtpEventLog log(smtp);
     smtp.MailServer = "127.0.0.1";
     smtp.MailServerPort = server.Port();
-    smtp.MailFrom = "sender@mail.test";
+    smtp.MailFrom = conversation.mailFrom;
     smtp.MailFromName = "Отправитель";
     smtp.MailSubject = "Тема";
     smtp.MailBody = conversation.body;

@@ -15,6 +15,7 @@ struct Case {
     std::string_view step;
     Credentials credentials;
     DialogueAction action;
+    SmtpUtf8 smtpUtf8 = SmtpUtf8::NotNeeded;
 };
 
 TEST(SmtpDialogueTest, TransitionTable) {
@@ -56,9 +57,16 @@ TEST(SmtpDialogueTest, TransitionTable) {
         {399, Identifying, Credentials::Missing, Close},
         {250.5, Identifying, Credentials::Missing, Close},
         {25, Identifying, Credentials::Missing, Close},
+        // An address in UTF-8 goes nowhere without SMTPUTF8 in the reply to EHLO.
+        {250, Identifying, Credentials::Missing, RefuseAddress, SmtpUtf8::Missing},
+        {250, Identifying, Credentials::Given, RefuseAddress, SmtpUtf8::Missing},
+        {250, Identifying, Credentials::Missing, SetSender, SmtpUtf8::Offered},
+        {250, Identifying, Credentials::Given, Authenticate, SmtpUtf8::Offered},
+        {250, SettingSender, Credentials::Missing, SetRecipient, SmtpUtf8::Missing},
+        {554, Identifying, Credentials::Missing, Fail, SmtpUtf8::Missing},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NextAction(c.code, c.step, c.credentials), c.action)
+        EXPECT_EQ(NextAction(c.code, c.step, c.credentials, c.smtpUtf8), c.action)
             << c.code << " in \"" << c.step << "\"";
     }
 }

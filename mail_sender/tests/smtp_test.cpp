@@ -104,6 +104,12 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
          .attachments = {"/tmp/name\r\nX-Injected: yes"},
          .error = "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
                   "нулевой символ."},
+        {.name = "a sender domain that IDNA refuses",
+         .mailFrom = "ivan@☃.net",
+         .error = "Не удалось отправить письмо: в адресе «ivan@☃.net» недопустимое имя домена."},
+        {.name = "a recipient domain that IDNA refuses",
+         .mailTo = "a@b.c; x@-пример.рф",
+         .error = "Не удалось отправить письмо: в адресе «x@-пример.рф» недопустимое имя домена."},
         {.name = "no recipient left",
          .mailTo = "a@b;c.d@e;",
          .error = "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
@@ -202,7 +208,8 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_EQ(log.WithoutProgress(),
               (Lines{"status: " + std::string(smtp_step::Identifying),
                      "status: " + std::string(smtp_step::SettingSender),
-                     "status: " + std::string(smtp_step::SettingRecipient), "error: 550 no\r\n",
+                     "status: " + std::string(smtp_step::SettingRecipient),
+                     "error: Сервер не принял получателя «other@mail.test»:\r\n550 no\r\n",
                      "status: " + std::string(smtp_step::Closed)}));
     EXPECT_EQ(log.Progress().size(), 1u);
 }

@@ -12,13 +12,14 @@ TEST(WireAddressesTest, DomainsGoOutAsALabelsAndAsciiStaysAsTyped) {
     EXPECT_EQ(addresses.Recipients,
               (std::deque<WireAddress>{{"a@example.COM", "a@example.COM"},
                                        {"info@почта.рф", "info@xn--80a1acny.xn--p1ai"}}));
-    EXPECT_FALSE(addresses.NeedsSmtpUtf8);
+    EXPECT_EQ(addresses.Utf8Address, std::nullopt);
 }
 
-TEST(WireAddressesTest, LocalPartsBeyondAsciiNeedSmtpUtf8) {
-    EXPECT_TRUE(ToWireAddresses("иван@почта.рф", {"a@b.c"}).NeedsSmtpUtf8);
-    EXPECT_TRUE(ToWireAddresses("a@b.c", {"a@b.c", "пётр@example.org"}).NeedsSmtpUtf8);
-    EXPECT_FALSE(ToWireAddresses("a@b.c", {""}).NeedsSmtpUtf8);
+TEST(WireAddressesTest, TheFirstLocalPartBeyondAsciiNeedsSmtpUtf8) {
+    EXPECT_EQ(ToWireAddresses("иван@почта.рф", {"пётр@b.c"}).Utf8Address, "иван@почта.рф");
+    EXPECT_EQ(ToWireAddresses("a@b.c", {"a@b.c", "пётр@пример.рф", "анна@b.c"}).Utf8Address,
+              "пётр@пример.рф");
+    EXPECT_EQ(ToWireAddresses("a@b.c", {""}).Utf8Address, std::nullopt);
 }
 
 TEST(WireAddressesTest, RefusedDomainIsNamed) {
