@@ -37,7 +37,8 @@ std::string ExtendedValue(std::string_view name, MessageCharset charset) {
 
 AttachmentNameParameters NameParameters(std::string_view fileName, MessageCharset charset) {
     if (StandsAsItIs(fileName)) {
-        const std::string quoted = "\"" + std::string(fileName) + "\"";
+        std::string quoted = "\"";
+        quoted.append(fileName).push_back('"');
         return {"name=" + quoted, "filename=" + quoted};
     }
     return {"name=\"" + FoldedWords(EncodedWords(fileName, charset)) + "\"",

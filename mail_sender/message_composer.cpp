@@ -70,7 +70,7 @@ class HeaderTexts {
 
 std::string FromLine(const HeaderTexts& texts, std::string_view name, std::string_view address) {
     std::string line = "From: " + texts.Words(name);
-    const std::string mailbox = "<" + texts.Address(address) + " > ";
+    const std::string mailbox = std::string("<").append(texts.Address(address)).append(" > ");
     if (name.empty()) {
         return line + mailbox;
     }

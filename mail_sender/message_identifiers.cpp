@@ -41,7 +41,9 @@ std::string NewMessageId(std::string_view senderAddress) {
     if (!IsDotAtom(domain)) {
         domain = kFallbackDomain;
     }
-    return "<" + RandomHex(kRandomBytes) + "@" + std::string(domain) + ">";
+    std::string id = "<";
+    id.append(RandomHex(kRandomBytes)).append("@").append(domain).append(">");
+    return id;
 }
 
 }  // namespace quillpost
