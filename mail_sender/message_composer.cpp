@@ -4,7 +4,6 @@
 #include <ctime>
 #include <string_view>
 
-#include "common/ansi_text.h"
 #include "mail_sender/attachment_file.h"
 #include "mail_sender/attachment_name.h"
 #include "mail_sender/base64.h"
@@ -45,7 +44,7 @@ std::size_t LastLineLength(std::string_view text) {
     return lastBreak == std::string_view::npos ? text.size() : text.size() - lastBreak - 2;
 }
 
-// The texts of the message's headers, in its charset.
+// Writes the texts of the headers in the message's one charset.
 class HeaderTexts {
   public:
     explicit HeaderTexts(MessageCharset charset) : charset_(charset) {}
