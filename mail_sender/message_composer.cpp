@@ -158,7 +158,7 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     texts.insert(texts.end(), fileNames.begin(), fileNames.end());
     const HeaderTexts headerTexts(ChooseCharset(texts));
 
-    const TextPartBody text = EncodeTextPart(InCharset(WithCrLf(body), headerTexts.Charset()));
+    const TextPartBody text = EncodeTextPart(WithCrLf(InCharset(body, headerTexts.Charset())));
     const std::string boundary = NewBoundary();
     const std::string head = MessageHead(headerTexts, senderName, senderAddress, recipients,
                                          subject, priority, boundary, text.TransferEncoding);
