@@ -4,8 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
 #include <vector>
+
+#include "mail_sender/message_error.h"
 
 namespace quillpost {
 
@@ -14,7 +15,8 @@ std::string RandomHex(std::size_t byteCount) {
     for (std::size_t filled = 0; filled < bytes.size();) {
         const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (got < 0 && errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "getrandom");
+            throw MessageError(
+                "Не удалось отправить письмо: системный источник случайных чисел недоступен.");
         }
         filled += got > 0 ? static_cast<std::size_t>(got) : 0;
     }
