@@ -21,6 +21,14 @@ AddressError::AddressError(const std::string& address)
     : std::runtime_error("Не удалось отправить письмо: в адресе «" + address +
                          "» недопустимое имя домена.") {}
 
+std::deque<std::string> WireAddresses::WireRecipients() const {
+    std::deque<std::string> wire;
+    for (const WireAddress& recipient : Recipients) {
+        wire.push_back(recipient.Wire);
+    }
+    return wire;
+}
+
 WireAddresses ToWireAddresses(const std::string& sender,
                               const std::deque<std::string>& recipients) {
     WireAddresses addresses{.Sender = ToWire(sender), .Recipients = {}, .Utf8Address = {}};

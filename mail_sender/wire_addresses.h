@@ -24,6 +24,9 @@ struct WireAddresses {
     // one, the dialogue needs SMTPUTF8 (RFC 6531) and the headers carry the addresses in UTF-8
     // (RFC 6532).
     std::optional<std::string> Utf8Address;
+
+    // The recipients as the wire carries them, in order.
+    std::deque<std::string> WireRecipients() const;
 };
 
 // An address whose domain IDNA refuses. what() is the Russian text shown to the user, naming

@@ -301,7 +301,9 @@ class FrmMainTest : public QObject {
         QTest::qWait(100);
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
-        QVERIFY2(watcher.Seen()[0].Text.startsWith("550"), qPrintable(watcher.Seen()[0].Text));
+        QVERIFY2(watcher.Seen()[0].Text.startsWith(
+                     "Сервер не принял получателя «nobody@mail.test»:\r\n550 "),
+                 qPrintable(watcher.Seen()[0].Text));
         QVERIFY(statusOpenAtBox);
         QVERIFY(window.StatusWindow() && window.StatusWindow()->isVisible());
         QVERIFY(!events.isEmpty());
