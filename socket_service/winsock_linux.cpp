@@ -179,8 +179,10 @@ SOCKET Socket(SocketKind kind) {
 
 int Connect(SOCKET s, const SockAddrIn& address) {
     AsyncSelect& sockets = AsyncSelect::Current();
-    if (address.Address == 0) {
-        return Fail(WSAEADDRNOTAVAIL);  // Linux would take 0.0.0.0 as this host
+    // The platform refuses both as no valid remote address; Linux would take 0.0.0.0 as this
+    // host and try port 0.
+    if (address.Address == 0 || address.Port == 0) {
+        return Fail(WSAEADDRNOTAVAIL);
     }
     // Linux answers a second connect by its own rules; the platform's come from our state.
     if (sockets.IsStream(s)) {

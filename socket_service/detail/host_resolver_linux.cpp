@@ -182,9 +182,35 @@ void HostResolver::ArmTimer() {
 }  // namespace quillpost::winsock::detail
 
 namespace quillpost::winsock {
+namespace {
+
+// c-ares takes a missing port, and port 0, as 53: a test's own server never listens there.
+bool NamesItsOwnPort(std::string_view server) {
+    const auto colon = server.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == server.size()) {
+        return false;
+    }
+    int port = 0;
+    for (const char digit : server.substr(colon + 1)) {
+        if (digit < '0' || digit > '9' || port > 65535) {
+            return false;
+        }
+        port = port * 10 + (digit - '0');
+    }
+    return port != 0 && port != 53 && port <= 65535;
+}
+
+}  // namespace
 
 bool UseDnsServersForTesting(std::string_view servers) {
-    return detail::HostResolver::Current().SetServers(servers);
+    for (std::string_view rest = servers; !rest.empty();) {
+        const auto comma = rest.find(',');
+        if (!NamesItsOwnPort(rest.substr(0, comma))) {
+            return false;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return !servers.empty() && detail::HostResolver::Current().SetServers(servers);
 }
 
 }  // namespace quillpost::winsock
