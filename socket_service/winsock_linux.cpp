@@ -68,10 +68,15 @@ int32_t BrokenPipeError(SOCKET s) {
 }
 
 int SendFailed(SOCKET s, int error) {
+    AsyncSelect& sockets = AsyncSelect::Current();
     if (error == EAGAIN) {
-        AsyncSelect::Current().WriteWouldBlock(s);
+        sockets.WriteWouldBlock(s);
     }
-    return Fail(error == EPIPE ? BrokenPipeError(s) : detail::WsaErrorFromErrno(error));
+    const int32_t wsaError = error == EPIPE ? BrokenPipeError(s) : detail::WsaErrorFromErrno(error);
+    if (wsaError == WSAECONNRESET && sockets.IsStream(s)) {
+        sockets.ResetMet(s);
+    }
+    return Fail(wsaError);
 }
 
 // recv and recvfrom: a datagram longer than the buffer fills it and fails with WSAEMSGSIZE, a
@@ -91,8 +96,11 @@ int Receive(SOCKET s, char* buffer, int length, SockAddrIn* from) {
     header.msg_iovlen = 1;
     const ssize_t n = recvmsg(s, &header, 0);
     const int error = errno;
-    sockets.ReadReenabled(s);
     const bool stream = sockets.IsStream(s);
+    if (n < 0 && stream && error == ECONNRESET) {
+        sockets.ResetMet(s);
+    }
+    sockets.ReadReenabled(s);
     if (n < 0) {
         return Fail(!stream && error == ECONNREFUSED ? WSAECONNRESET
                                                      : detail::WsaErrorFromErrno(error));
