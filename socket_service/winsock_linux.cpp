@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 
 #include "socket_service/detail/async_select_p.h"
 #include "socket_service/detail/errno_table_p.h"
@@ -352,10 +353,13 @@ uint16_t Ntohs(uint16_t value) {
 }
 
 std::optional<std::string> GetHostByAddr(uint32_t address) {
-    const sockaddr_in native = ToSockAddr(SockAddrIn{0, address});
-    char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&native), sizeof native, name, sizeof name,
-                    nullptr, 0, NI_NAMEREQD) != 0) {
+    return detail::HostResolver::Current().NameFromHostsFile(address);
+}
+
+std::optional<std::string> GetHostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        FailWithErrno();
         return std::nullopt;
     }
     return std::string(name);

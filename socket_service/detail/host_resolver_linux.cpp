@@ -2,6 +2,7 @@
 #include "socket_service/resolver_testing_p.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -85,8 +86,11 @@ HostResolver::HostResolver() {
     options.sock_state_cb_data = this;
     const int mask =
         ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS | ARES_OPT_SOCK_STATE_CB;
+    ares_options hostsFileOnly{};
+    hostsFileOnly.lookups = const_cast<char*>("f");
     timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ < 0 || ares_init_options(&channel_, &options, mask) != ARES_SUCCESS) {
+    if (timer_ < 0 || ares_init_options(&channel_, &options, mask) != ARES_SUCCESS ||
+        ares_init_options(&hostsFile_, &hostsFileOnly, ARES_OPT_LOOKUPS) != ARES_SUCCESS) {
         throw std::runtime_error("the resolver cannot start");
     }
     EventLoop::Current().Watch(timer_, EPOLLIN, *this);
@@ -94,6 +98,7 @@ HostResolver::HostResolver() {
 
 HostResolver::~HostResolver() {
     ares_destroy(channel_);  // pending look-ups end with ARES_EDESTRUCTION and post nothing
+    ares_destroy(hostsFile_);
     EventLoop::Current().Unwatch(timer_);
     close(timer_);
 }
@@ -114,6 +119,21 @@ int32_t HostResolver::Start(platform::WindowHandle window, platform::MessageId m
     ares_gethostbyname(channel_, text.c_str(), AF_INET, &HostResolver::OnHostResult, request);
     ArmTimer();
     return handle;
+}
+
+// A look-up in the hosts file alone completes inside the call.
+std::optional<std::string> HostResolver::NameFromHostsFile(uint32_t address) {
+    std::optional<std::string> name;
+    const in_addr native{address};
+    ares_gethostbyaddr(
+        hostsFile_, &native, sizeof native, AF_INET,
+        [](void* result, int status, int, hostent* host) {
+            if (status == ARES_SUCCESS && host != nullptr && host->h_name != nullptr) {
+                *static_cast<std::optional<std::string>*>(result) = host->h_name;
+            }
+        },
+        &name);
+    return name;
 }
 
 bool HostResolver::SetServers(std::string_view servers) {
