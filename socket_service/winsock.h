@@ -90,7 +90,9 @@ std::optional<std::string> GetHostName();
 
 // Asks for the socket's events of the mask as `message` posted to `window`, with wParam the socket
 // and lParam the event and error; a mask of 0 cancels. Follows the platform's rules exactly: one
-// message per event, each event posted once until its re-enabling call.
+// message per event, each event posted once until its re-enabling call. A reset that the owner's
+// own Recv or Send meets first is still told: the close carries 10054, and later receives fail
+// with it. A socket shut down both ways tells nothing more.
 int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId message,
                    int32_t events);
 

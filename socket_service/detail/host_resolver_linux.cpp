@@ -6,6 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -207,17 +208,14 @@ namespace {
 // c-ares takes a missing port, and port 0, as 53: a test's own server never listens there.
 bool NamesItsOwnPort(std::string_view server) {
     const auto colon = server.rfind(':');
-    if (colon == std::string_view::npos || colon + 1 == server.size()) {
+    if (colon == std::string_view::npos) {
         return false;
     }
+    const std::string_view digits = server.substr(colon + 1);
     int port = 0;
-    for (const char digit : server.substr(colon + 1)) {
-        if (digit < '0' || digit > '9' || port > 65535) {
-            return false;
-        }
-        port = port * 10 + (digit - '0');
-    }
-    return port != 0 && port != 53 && port <= 65535;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    return error == std::errc() && end == digits.data() + digits.size() && port > 0 &&
+           port <= 65535 && port != 53;
 }
 
 }  // namespace
