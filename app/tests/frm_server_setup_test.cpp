@@ -14,7 +14,7 @@
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
 #include "socket_service/resolver_testing_p.h"
-#include "socket_service/tests/fake_dns_server.h"
+#include "test_support/fake_dns_server.h"
 
 namespace quillpost {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "socket_service/resolver_testing_p.h"
-#include "socket_service/tests/fake_dns_server.h"
+#include "test_support/fake_dns_server.h"
 
 namespace quillpost {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "socket_service/resolver_testing_p.h"
-#include "socket_service/tests/fake_dns_server.h"
 #include "socket_service/winsock_errors.h"
+#include "test_support/fake_dns_server.h"
 
 namespace quillpost::ws2_32_dll {
 namespace {
