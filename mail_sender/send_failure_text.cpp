@@ -52,15 +52,12 @@ std::string ConnectionLostText(std::string_view step, int32_t error) {
         case WSAECONNRESET:
         case WSAECONNABORTED:
         case WSAENETRESET:
+        case WSAESHUTDOWN:
             return "Сервер закрыл соединение" + AtStep(step) + ": соединение сброшено" +
                    ErrorNumber(error) + ".";
         default:
             return "Соединение с сервером прервано" + AtStep(step) + ErrorNumber(error) + ".";
     }
-}
-
-std::string TransmitFailureText(std::string_view step, int32_t error) {
-    return "Не удалось передать данные серверу" + AtStep(step) + ErrorNumber(error) + ".";
 }
 
 std::string TimeoutText(std::string_view step, int32_t seconds) {

@@ -20,11 +20,9 @@ inline constexpr std::string_view kNoAnswerText =
 // The connection could not be made: refused, name not found, unreachable, or a failure to start.
 std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error);
 
-// The server closed the connection (error 0) or it broke off with the given error.
+// The server closed the connection (error 0), or it broke off with the given error: as the
+// control reported it, or as handing data to the socket failed.
 std::string ConnectionLostText(std::string_view step, int32_t error);
-
-// Handing data to the socket failed.
-std::string TransmitFailureText(std::string_view step, int32_t error);
 
 // No reply within the limit.
 std::string TimeoutText(std::string_view step, int32_t seconds);

@@ -139,6 +139,7 @@ void SMTP::ConnectAndWait() {
     DropConnection();  // a socket a failed look-up left behind
     Busy = true;
     Phase_ = Phase::Greeting;
+    StepSet_ = false;
     try {
         Winsock1_->SetProtocol(sckTCPProtocol);
         Winsock1_->SetRemoteHost(MailServer);
@@ -172,6 +173,7 @@ bool SMTP::WillAuthenticate() const {
 
 void SMTP::SetStatusText(std::string_view text) {
     StatusText_ = text;
+    StepSet_ = true;
     RaiseStatusChange(StatusText_);
 }
 

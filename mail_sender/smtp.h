@@ -141,7 +141,8 @@ class SMTP {
     void SendNextRecipient();
     void SendMessageText();
     void Quit();
-    // The step a failure text names: the status text, or kConnectingStep before the greeting.
+    // The step a failure text names: the status text, or kConnectingStep before the dialogue
+    // has set one.
     std::string_view Step() const;
     // Starts the time limit: RFC 5321's given, or Timeout when that is shorter.
     void StartLimit(int32_t rfcSeconds);
@@ -160,6 +161,7 @@ class SMTP {
     Phase Phase_ = Phase::Idle;
     DataState Data_ = DataState::None;
     bool Connected_ = false;  // the control's Connect came
+    bool StepSet_ = false;    // StatusText has been set in this dialogue
     std::string StatusText_;
     std::string ReplyText_;
     Bytes MessageText_;

@@ -222,7 +222,7 @@ void SMTP::Quit() {
 }
 
 std::string_view SMTP::Step() const {
-    return Phase_ == Phase::Greeting ? kConnectingStep : std::string_view(StatusText_);
+    return StepSet_ ? std::string_view(StatusText_) : kConnectingStep;
 }
 
 void SMTP::StartLimit(int32_t rfcSeconds) {
@@ -243,7 +243,7 @@ bool SMTP::Transmit(TypedValue data) {
         if (Phase_ == Phase::Quitting) {
             EndQuietly();
         } else if (Phase_ != Phase::Idle) {
-            EndWithError(TransmitFailureText(Step(), error.Record().Number));
+            EndWithError(ConnectionLostText(Step(), error.Record().Number));
         }
         return false;
     }

@@ -80,6 +80,11 @@ TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
     EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
 }
 
+constexpr const char* kBadSender =
+    "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
+constexpr const char* kBadRecipient =
+    "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";
+
 TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     const struct {
         const char* name = "";
@@ -90,16 +95,22 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     } cases[] = {
         {.name = "CR LF in the sender",
          .mailFrom = "a@b.c>\r\nRCPT TO:<victim@x.y",
-         .error = "Не удалось отправить письмо: адрес отправителя содержит перевод строки или "
-                  "нулевой символ."},
-        {.name = "LF in a recipient",
-         .mailTo = "a@b.c;x@y.z\nDATA",
-         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
-                  "нулевой символ."},
+         .error = kBadSender},
+        {.name = "ESMTP parameters after the sender",
+         .mailFrom = "a@b.c> RET=FULL",
+         .error = kBadSender},
+        {.name = "an opening bracket in the sender", .mailFrom = "<a@b.c", .error = kBadSender},
+        {.name = "ESC in the sender", .mailFrom = "a\x1b[2J@b.c", .error = kBadSender},
+        {.name = "DEL in the sender", .mailFrom = "a\x7f@b.c", .error = kBadSender},
+        {.name = "LF in a recipient", .mailTo = "a@b.c;x@y.z\nDATA", .error = kBadRecipient},
         {.name = "NUL in the only recipient",
          .mailTo = std::string("a@b.c\0x", 7),
-         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
-                  "нулевой символ."},
+         .error = kBadRecipient},
+        {.name = "ESMTP parameters after a recipient",
+         .mailTo = "a@b.c> NOTIFY=NEVER",
+         .error = kBadRecipient},
+        {.name = "a tab in a recipient", .mailTo = "a@b.c;\tx@y.z", .error = kBadRecipient},
+        {.name = "VT and FF in a recipient", .mailTo = "a\v@b.c;x\f@y.z", .error = kBadRecipient},
         {.name = "CR in an attachment's name",
          .attachments = {"/tmp/name\r\nX-Injected: yes"},
          .error = "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
@@ -300,18 +311,20 @@ TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
     EXPECT_TRUE(server.Matched()) << server.Transcript();
 }
 
-// Takes about five seconds: a refused connection brings no arrival, so the wait runs out.
-TEST(SmtpTest, RefusedConnectionTimesOutAndTheNextSendConnectsAgain) {
+TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
     const testing::ClosedPort closed;
 
     SMTP smtp;
     SmtpEventLog log(smtp);
     Address(smtp, closed.Port());
     smtp.Send();
-    EXPECT_EQ(log.Progress(), ExpectedWaitOfFiftyPasses());
+    EXPECT_LE(log.Progress().size(), 2u) << "no wait for a refused connection";
     EXPECT_EQ(log.WithoutProgress(),
-              (Lines{kNoAnswer, "status: " + std::string(smtp_step::Closed)}));
+              (Lines{"error: Сервер отказал в соединении: «127.0.0.1», порт " +
+                         std::to_string(closed.Port()) + ".",
+                     "status: " + std::string(smtp_step::Closed)}));
     EXPECT_EQ(smtp.Winsock1().State(), sckError);
+    EXPECT_EQ(smtp.Winsock1().SocketHandle(), -1);
     EXPECT_FALSE(smtp.Busy);
 
     ScriptedSmtpServer server("S: 554 go away\n");
