@@ -40,6 +40,10 @@ std::string ConnectFailureText(std::string_view server, int32_t port, int32_t er
         case WSAETIMEDOUT:
             return "Сервер " + Server(server) + " не ответил на подключение" + ErrorNumber(error) +
                    ".";
+        case WSAECONNRESET:
+        case WSAECONNABORTED:
+            // Accepted and reset before the connection was reported.
+            return ConnectionLostText(kConnectingStep, error);
         default:
             return "Не удалось подключиться к серверу " + Server(server) + ErrorNumber(error) + ".";
     }
