@@ -15,17 +15,23 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Where masking may begin in the line that starts at `at`: after its three-digit code.
+// Where masking may begin in the line that starts at `at`: after its three-digit code and the
+// "-" or space that follows it.
 std::size_t AfterReplyCode(std::string_view text, std::size_t at) {
     std::size_t digits = 0;
     while (digits < 3 && at + digits < text.size() && IsDigit(text[at + digits])) {
         ++digits;
     }
-    return digits == 3 ? at + 3 : at;
+    if (digits < 3) {
+        return at;
+    }
+    const std::size_t after = at + 3;
+    return after < text.size() && (text[after] == '-' || text[after] == ' ') ? after + 1 : after;
 }
 
-bool StandsAlone(std::string_view text, std::size_t at, std::size_t length) {
-    const bool startsWord = at == 0 || !IsWordByte(text[at - 1]);
+// Whether the match at `at` is a word of its own; `from` is where the line's maskable text begins.
+bool StandsAlone(std::string_view text, std::size_t from, std::size_t at, std::size_t length) {
+    const bool startsWord = at == from || !IsWordByte(text[at - 1]);
     const bool endsWord = at + length == text.size() || !IsWordByte(text[at + length]);
     return startsWord && endsWord;
 }
@@ -42,14 +48,15 @@ std::string MaskSecret(std::string reply, std::string_view secret) {
     for (std::size_t lineStart = 0; lineStart < text.size();) {
         const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size() - 1) + 1;
         const std::string_view upToLineEnd = text.substr(0, lineEnd);
-        std::size_t at = AfterReplyCode(text, lineStart);
+        const std::size_t from = AfterReplyCode(text, lineStart);
+        std::size_t at = from;
         masked.append(text.substr(lineStart, at - lineStart));
         for (;;) {
             const std::size_t found = upToLineEnd.find(secret, at);
             if (found == std::string_view::npos) {
                 break;
             }
-            if (StandsAlone(text, found, secret.size())) {
+            if (StandsAlone(text, from, found, secret.size())) {
                 masked.append(text.substr(at, found - at)).append(kMaskedSecret);
                 at = found + secret.size();
             } else {
