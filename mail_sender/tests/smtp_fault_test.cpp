@@ -13,6 +13,7 @@
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/resolver_testing_p.h"
 #include "socket_service/tests/fake_dns_server.h"
@@ -115,13 +116,10 @@ bool SocketGone(SMTP& smtp) {
     return smtp.Winsock1().SocketHandle() == -1;
 }
 
+// The message of testing::Address, to the one recipient the scripts expect.
 void Address(SMTP& smtp, uint16_t port) {
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = port;
-    smtp.MailFrom = "sender@mail.test";
+    testing::Address(smtp, port);
     smtp.MailTo = "only@mail.test";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = "Текст";
 }
 
 // The one ending report of the log: "sent" or an "error: " line; fails when there are several.

@@ -19,21 +19,13 @@
 namespace quillpost {
 namespace {
 
+using testing::Address;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
-
-void Address(SMTP& smtp, int32_t port) {
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = port;
-    smtp.MailFrom = "sender@mail.test";
-    smtp.MailTo = "first@mail.test; second@mail.test";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = "Текст";
-}
 
 bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
     return server.Done() &&

@@ -4,6 +4,15 @@
 
 namespace quillpost::testing {
 
+void Address(SMTP& smtp, int32_t port) {
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = port;
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailTo = "first@mail.test; second@mail.test";
+    smtp.MailSubject = "Тема";
+    smtp.MailBody = "Текст";
+}
+
 std::string WithoutDateLine(std::string_view message) {
     std::string text(message);
     const std::size_t date = text.starts_with("Date: ") ? 0 : text.find("\nDate: ");
