@@ -130,13 +130,11 @@ std::string SMTP::Convert(const std::string& strSrc, int32_t nFromCP, int32_t nT
 
 void SMTP::ConnectAndWait() {
     Winsock1_->SetLocalPort(0);
-    if (Phase_ == Phase::Quitting) {
-        EndQuietly();
-    }
-    if (Phase_ != Phase::Idle) {
+    // A dialogue that has raised Sent only waits for the reply to QUIT; it gives way.
+    if (Phase_ != Phase::Idle && Phase_ != Phase::Quitting) {
         return;
     }
-    DropConnection();  // a socket a failed look-up left behind
+    DropConnection();  // that one, or a socket a failed look-up left behind
     Busy = true;
     Phase_ = Phase::Greeting;
     StepSet_ = false;

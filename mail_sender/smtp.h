@@ -153,9 +153,8 @@ class SMTP {
     // Ends the dialogue: closes the socket at once, clears Busy, raises ErrorSend with text and
     // sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
     void EndWithError(const std::string& text);
-    // Ends without a report: after Sent, or before a new dialogue replaces a finished one.
-    void EndQuietly();
-    // Forgets the dialogue and destroys the socket without waiting for the server.
+    // Ends the dialogue without a report and destroys the socket at once, without waiting for
+    // the server: after Sent, before ErrorSend, and before a new dialogue.
     void DropConnection();
 
     Phase Phase_ = Phase::Idle;

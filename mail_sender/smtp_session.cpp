@@ -59,7 +59,7 @@ void SMTP::OnDataArrival() {
         HandleReply(*reply);
     }
     if (Replies_.TooLong()) {
-        Phase_ == Phase::Quitting ? EndQuietly() : EndWithError(ReplyTooLongText(Step()));
+        Phase_ == Phase::Quitting ? DropConnection() : EndWithError(ReplyTooLongText(Step()));
     }
 }
 
@@ -68,7 +68,7 @@ void SMTP::OnSocketClosed(int32_t error) {
         case Phase::Idle:
             return;
         case Phase::Quitting:
-            EndQuietly();
+            DropConnection();
             return;
         case Phase::Greeting:
         case Phase::Dialogue:
@@ -103,14 +103,14 @@ void SMTP::OnSendProgress() {
 }
 
 void SMTP::OnTimeLimit() {
-    Phase_ == Phase::Quitting ? EndQuietly() : EndWithError(TimeoutText(Step(), LimitSeconds_));
+    Phase_ == Phase::Quitting ? DropConnection() : EndWithError(TimeoutText(Step(), LimitSeconds_));
 }
 
 void SMTP::HandleReply(const std::string& reply) {
     if (Phase_ == Phase::Quitting) {
         // The reply to QUIT: the connection can go.
         SetStatusText(smtp_step::Closed);
-        EndQuietly();
+        DropConnection();
         return;
     }
     Phase_ = Phase::Dialogue;
@@ -212,7 +212,7 @@ void SMTP::Quit() {
         Winsock1_->SendData(std::string(kQuitCommand));
         Winsock1_->CloseSocket();
     } catch (const RaisedError&) {
-        EndQuietly();
+        DropConnection();
     }
     Busy = false;
     SetStatusText(smtp_step::Closed);
@@ -241,7 +241,7 @@ bool SMTP::Transmit(TypedValue data) {
         return true;
     } catch (const RaisedError& error) {
         if (Phase_ == Phase::Quitting) {
-            EndQuietly();
+            DropConnection();
         } else if (Phase_ != Phase::Idle) {
             EndWithError(ConnectionLostText(Step(), error.Record().Number));
         }
@@ -256,10 +256,6 @@ void SMTP::EndWithError(const std::string& text) {
     if (Phase_ == Phase::Idle) {
         SetStatusText(smtp_step::Closed);
     }
-}
-
-void SMTP::EndQuietly() {
-    DropConnection();
 }
 
 void SMTP::DropConnection() {
