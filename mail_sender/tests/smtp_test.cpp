@@ -284,6 +284,28 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
     std::remove(attachment.c_str());
 }
 
+// After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
+TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
+    std::string silent = kOneRecipientAccepted;
+    silent.erase(silent.rfind("X:"));  // reads on after QUIT until the client closes
+    ScriptedSmtpServer silentAfterQuit(silent);
+    ScriptedSmtpServer next(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, silentAfterQuit.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Send();
+    ASSERT_TRUE(RunLoopUntil([&] { return log.Contains("sent"); }));
+    smtp.MailServerPort = next.Port();
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return next.Done() && smtp.Winsock1().SocketHandle() == -1; }));
+    EXPECT_TRUE(next.Matched()) << next.Transcript();
+    EXPECT_TRUE(RunLoopUntil([&] { return silentAfterQuit.Done(); }));
+    EXPECT_TRUE(silentAfterQuit.Matched()) << silentAfterQuit.Transcript();
+    EXPECT_EQ(log.Count("sent"), 2u);
+    EXPECT_EQ(log.Count("error: "), 0u);
+}
+
 // Takes about five seconds: the whole greeting wait.
 TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
     ScriptedSmtpServer server("");
