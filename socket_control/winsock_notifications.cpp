@@ -86,7 +86,9 @@ void Winsock::OnConnectNotification() {
     if (SockAddrIn local; GetSockName(SocketHandle_, local) != SOCKET_ERROR) {
         LocalPort_ = PortOf(local);
         LocalIP_ = InetNtoa(local.Address);
-        LocalHostName_ = GetHostByAddr(local.Address).value_or(LocalIP_);
+        // The local address is this machine's own, so its name is the machine's when the hosts
+        // file has none for it.
+        LocalHostName_ = GetHostByAddr(local.Address).value_or(GetHostName().value_or(LocalIP_));
     }
     State_ = sckConnected;
     RaiseEvent(Events.Connect);

@@ -16,7 +16,7 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/resolver_testing_p.h"
-#include "socket_service/tests/fake_dns_server.h"
+#include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
 
 namespace quillpost {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/error_record.h"
 #include "socket_control/tests/connected_control.h"
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
@@ -114,6 +115,30 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kReset}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The handler answers the last reply after the peer has reset: its send meets the reset, and the
+// close still tells it.
+TEST_F(ConnectedControl, SendDataAfterAResetEndsInError) {
+    std::vector<int32_t> raised;
+    control_.Events.DataArrival = [&](int32_t) {
+        TypedValue reply;
+        control_.GetData(reply);
+        try {
+            control_.SendData(std::string("QUIT\r\n"));
+        } catch (const RaisedError& error) {
+            raised.push_back(error.Record().Number);
+        }
+    };
+    peer_->Send("221 bye\r\n");
+    peer_->CloseWithReset();
+    LetTheLoopbackDeliver();
+    ASSERT_TRUE(Pump([&] { return log_.Count("OnClose") + log_.Count("Error") > 0; }));
+    PumpFor(50ms);
+    EXPECT_EQ(raised, std::vector<int32_t>{10054});
+    EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Connect", kReset}));
+    EXPECT_EQ(control_.State(), sckError);
+    EXPECT_EQ(control_.SocketHandle(), -1);
+}
 
 struct ServerThatLeaves {
     const char* name;
