@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Unread bytes make the peer's close a reset.
         CloseFault{"CloseWithUnreadBytesWhileASendWaits", true,
                    [](LoopbackConnection& peer, auto&) { peer.Close(); }, kReset},
-        // The close is seen, then the reset comes before the close is handled: the last reads
-        // and the last send fail.
+        // The close is seen, then the reset comes before the close is handled: the close's
+        // last receive meets it.
         CloseFault{"ResetAfterTheCloseIsSeen", true,
                    [](LoopbackConnection& peer, auto& later) {
                        peer.ShutdownSending();
