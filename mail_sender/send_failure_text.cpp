@@ -26,6 +26,9 @@ std::string ConnectFailureText(std::string_view server, int32_t port, int32_t er
         case WSAECONNREFUSED:
             return "Сервер отказал в соединении: " + Server(server) + ", порт " +
                    std::to_string(port) + ".";
+        case WSAEADDRNOTAVAIL:
+            return "Нельзя подключиться к серверу " + Server(server) + " на порт " +
+                   std::to_string(port) + ": адрес или порт недопустим" + ErrorNumber(error) + ".";
         case WSAHOST_NOT_FOUND:
         case WSANO_DATA:
             return "Сервер " + Server(server) + " не найден.";
