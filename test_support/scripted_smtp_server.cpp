@@ -38,6 +38,7 @@ std::string Visible(std::string_view text) {
 }
 
 constexpr std::size_t kMessagePart = 1 << 20;
+constexpr auto kStalled = std::chrono::seconds(3);
 
 std::string WithLineEnds(std::string_view text) {
     std::string bytes;
@@ -162,6 +163,11 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
              WaitReadable(connection) && recv(connection, chunk, sizeof chunk, 0) > 0;) {
         }
         return false;
+    }
+    if (step.starts_with("W:")) {
+        Record("W:");
+        std::this_thread::sleep_for(kStalled);
+        return true;
     }
     if (step.starts_with("F:")) {
         Flood(connection, text);

@@ -23,6 +23,8 @@ namespace quillpost::testing {
 //   X:          the server closes the connection (a reset when client data is left unread)
 //   H:          the server closes its sending side, then reads and drops whatever comes
 //   R:          the server resets the connection (SO_LINGER 0)
+//   W:          the server stops reading for a few seconds (a client sending a large message
+//               then finds the connection full), then reads on as after the last step
 // After the last step the server reads until the client closes; whatever the client still sends
 // there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
 // that a program under test started as a child holds none of them.

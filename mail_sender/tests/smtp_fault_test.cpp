@@ -229,6 +229,21 @@ INSTANTIATE_TEST_SUITE_P(
                             Closed(smtp_step::SendingMessage)}),
     [](const auto& info) { return info.param.name; });
 
+// A server that stops reading while the message goes out: the send makes no progress, and the
+// data block's time limit ends it.
+TEST_F(SmtpLargeMessageFaultTest, ServerThatStopsReadingIsTimedOut) {
+    ScriptedSmtpServer server(UpTo(4) + "S: 354 go ahead\nW:\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Attachments = {Attachment()};
+    smtp.Timeout = 1;
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && SocketGone(smtp); }));
+    EXPECT_EQ(TheEnding(log), "error: Сервер не ответил за 1 с на шаге «[8/9] Отправка письма».");
+    EXPECT_FALSE(smtp.Busy);
+}
+
 TEST(SmtpConnectFaultTest, UnknownNameIsReportedAtOnce) {
     const testing::FakeDnsServer dns({});
     ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
