@@ -44,7 +44,24 @@ std::string UpTo(int step) {
     return script;
 }
 
+// The authenticated dialogue's first steps, for login "user" and password "secret": 1 EHLO,
+// 2 AUTH LOGIN, 3 the login line, 4 the password line.
+std::string AuthenticatedUpTo(int step) {
+    const char* const exchanges[] = {
+        "S: 220 ready\nC: EHLO *\n",
+        "S: 250 AUTH LOGIN\nC: AUTH LOGIN\n",
+        "S: 334 VXNlcm5hbWU6\nC: dXNlcg==\n",
+        "S: 334 UGFzc3dvcmQ6\nC: c2VjcmV0\n",
+    };
+    std::string script;
+    for (int i = 0; i < step; ++i) {
+        script += exchanges[i];
+    }
+    return script;
+}
+
 enum class Peer { Matches, Any };  // whether the server's script must match to the end
+enum class Login { None, Given };
 
 struct Fault {
     std::string name;
@@ -52,6 +69,7 @@ struct Fault {
     std::string ending;  // "sent", or the start of "error: ..."
     int32_t timeout = 0;
     Peer peer = Peer::Matches;
+    Login login = Login::None;
 };
 
 std::ostream& operator<<(std::ostream& out, const Fault& fault) {
@@ -80,6 +98,12 @@ std::vector<Fault> Faults() {
         {"close_after_data", UpTo(4) + "X:\n", Closed(StartingData) + "."},
         {"close_after_the_message", UpTo(5) + "X:\n", Closed(SendingMessage) + "."},
         {"close_after_quit", UpTo(6) + "X:\n", "sent"},
+        {"close_after_auth_login", AuthenticatedUpTo(2) + "X:\n", Closed(Authenticating) + ".", 0,
+         Peer::Matches, Login::Given},
+        {"close_after_the_login", AuthenticatedUpTo(3) + "X:\n", Closed(SendingLogin) + ".", 0,
+         Peer::Matches, Login::Given},
+        {"close_after_the_password", AuthenticatedUpTo(4) + "X:\n", Closed(SendingPassword) + ".",
+         0, Peer::Matches, Login::Given},
         {"reset_before_the_greeting", "R:\n", Reset("Подключение к серверу")},
         {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(SettingSender)},
         {"reset_after_the_message", UpTo(5) + "R:\n", Reset(SendingMessage)},
@@ -140,6 +164,8 @@ void ExpectTheNextSendWorks(SMTP& smtp, SmtpEventLog& log) {
     ScriptedSmtpServer server(UpTo(6) + "S: 221 bye\n");
     log.Clear();
     Address(smtp, server.Port());
+    smtp.AuthLogin.clear();
+    smtp.AuthPassword.clear();
     smtp.Send();
     EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && SocketGone(smtp); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
@@ -155,6 +181,10 @@ TEST_P(SmtpFaultTest, EndsOnceAndTheNextSendWorks) {
     SmtpEventLog log(smtp);
     Address(smtp, server.Port());
     smtp.Timeout = fault.timeout;
+    if (fault.login == Login::Given) {
+        smtp.AuthLogin = "user";
+        smtp.AuthPassword = "secret";
+    }
     smtp.Send();
     const bool settled = RunLoopUntil([&] { return server.Done() && SocketGone(smtp); });
 
