@@ -55,6 +55,9 @@ CaptureSmtpServer::CaptureSmtpServer(Recipients recipients)
                             ? std::vector<std::string>{"--reject-recipients"}
                             : std::vector<std::string>{}) {}
 
+CaptureSmtpServer::CaptureSmtpServer(Utf8Addresses)
+    : CaptureSmtpServer(std::vector<std::string>{"--smtputf8"}) {}
+
 CaptureSmtpServer::CaptureSmtpServer(const std::string& login, const std::string& password)
     : CaptureSmtpServer(std::vector<std::string>{"--login", login, "--password", password}) {}
 

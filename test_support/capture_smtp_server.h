@@ -21,6 +21,9 @@ class CaptureSmtpServer {
     explicit CaptureSmtpServer(Recipients recipients = Recipients::Accept);
     // AUTH LOGIN accepts only this login and password, sent in windows-1251.
     CaptureSmtpServer(const std::string& login, const std::string& password);
+    // Offers SMTPUTF8 too (RFC 6531), for addresses in UTF-8; AUTH LOGIN accepts anything.
+    enum class Utf8Addresses { Offered };
+    explicit CaptureSmtpServer(Utf8Addresses utf8);
 
     uint16_t Port() const { return port_; }
 

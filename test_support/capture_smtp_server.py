@@ -1,13 +1,15 @@
 """A real SMTP server for the tests: aiosmtpd on 127.0.0.1 with a port the system chooses.
 
 Usage: capture_smtp_server.py FOLDER [--login LOGIN --password PASSWORD] [--reject-recipients]
+                               [--smtputf8]
 
 Prints the port as its first line. AUTH LOGIN is offered without TLS and accepts any login and
 password, or with --login only that pair (in windows-1251). With --reject-recipients every RCPT TO
-is refused with a 550 reply. Each accepted message N is kept in FOLDER before it is answered:
-N.eml holds the data as received, N.envelope the greeting ("helo NAME" or "ehlo NAME"), "login L"
-and "password P" after AUTH, "from ADDRESS" and one "to ADDRESS" per recipient, a line each. Each
-file appears whole, under its name, at once. Runs until it is killed.
+is refused with a 550 reply. With --smtputf8 it offers SMTPUTF8 (RFC 6531). Each accepted message
+N is kept in FOLDER before it is answered: N.eml holds the data as received, N.envelope the
+greeting ("helo NAME" or "ehlo NAME"), "login L" and "password P" after AUTH, "from ADDRESS" and
+one "to ADDRESS" per recipient, a line each. Each file appears whole, under its name, at once.
+Runs until it is killed.
 """
 
 import argparse
@@ -70,10 +72,10 @@ async def serve(arguments):
     handler = Capture(pathlib.Path(arguments.folder), arguments.reject_recipients)
     authenticator = make_authenticator(arguments.login, arguments.password)
     loop = asyncio.get_running_loop()
-    # A fixed host name keeps aiosmtpd from looking up the machine's own name.
+#A fixed host name keeps aiosmtpd from looking up the machine's own name.
     server = await loop.create_server(
         lambda: SMTP(handler, hostname="localhost", auth_require_tls=False,
-                     authenticator=authenticator),
+                     authenticator=authenticator, enable_SMTPUTF8=arguments.smtputf8),
         "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
@@ -85,6 +87,7 @@ if __name__ == "__main__":
     parser.add_argument("--login")
     parser.add_argument("--password", default="")
     parser.add_argument("--reject-recipients", action="store_true")
-    # aiosmtpd logs a warning about its own use of a deprecated session attribute.
+    parser.add_argument("--smtputf8", action="store_true")
+#aiosmtpd logs a warning about its own use of a deprecated session attribute.
     logging.getLogger("mail.log").setLevel(logging.ERROR)
     asyncio.run(serve(parser.parse_args()))

@@ -8,6 +8,7 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/mime_reader.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
@@ -81,6 +82,69 @@ INSTANTIATE_TEST_SUITE_P(
         RealSend{"plain", "127.0.0.1", "", "", {"first@mail.test", "second@mail.test"}},
         RealSend{"authenticated", "localhost", "user", "secret", {"only@mail.test"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An address in Cyrillic: the domains as A-labels, the local parts in UTF-8 (RFC 6531, 6532).
+class SmtpUtf8RealServerTest : public ::testing::Test {
+  protected:
+    void Send(uint16_t port) {
+        smtp_.MailServer = "127.0.0.1";
+        smtp_.MailServerPort = port;
+        smtp_.MailFrom = "иван@почта.рф";
+        smtp_.MailFromName = "Иван";
+        smtp_.MailTo = "мария@пример.рф; info@Пример.РФ";
+        smtp_.MailSubject = "Проверка";
+        smtp_.MailBody = "Привет";
+        smtp_.Send();
+        EXPECT_TRUE(RunLoopUntil([&] {
+            return smtp_.StatusText() == smtp_step::Closed && smtp_.Winsock1().State() == sckClosed;
+        }));
+    }
+
+    SMTP smtp_;
+    SmtpEventLog log_{smtp_};
+};
+
+TEST_F(SmtpUtf8RealServerTest, ServerWithSmtpUtf8GetsTheAddressesInUtf8) {
+    CaptureSmtpServer server(CaptureSmtpServer::Utf8Addresses::Offered);
+    Send(server.Port());
+    EXPECT_NE(std::find(log_.Lines().begin(), log_.Lines().end(), "sent"), log_.Lines().end())
+        << ::testing::PrintToString(log_.Lines());
+    const std::vector<CaptureSmtpServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Greeting.starts_with("ehlo ")) << messages[0].Greeting;
+    EXPECT_EQ(messages[0].From, "иван@xn--80a1acny.xn--p1ai");
+    const std::vector<std::string> recipients = {"мария@xn--e1afmkfd.xn--p1ai",
+                                                 "info@xn--e1afmkfd.xn--p1ai"};
+    EXPECT_EQ(messages[0].To, recipients);
+    const testing::ReadMessage read = testing::ReadWithPython(messages[0].Data);
+    EXPECT_EQ(read.FromName, "Иван");
+    EXPECT_EQ(read.FromAddresses, std::vector<std::string>{"иван@xn--80a1acny.xn--p1ai"});
+    EXPECT_EQ(read.To, recipients);
+    // Python's reader notes a local part beyond ASCII in From and To, which RFC 6532 allows;
+    // nothing else may be amiss.
+    for (const std::string& defect : read.Defects) {
+        EXPECT_TRUE((defect.starts_with("from: ") || defect.starts_with("to: ")) &&
+                    (defect.find("NonASCIILocalPartDefect") != std::string::npos ||
+                     defect.find("UndecodableBytesDefect") != std::string::npos))
+            << defect;
+    }
+    ASSERT_EQ(read.Parts.size(), 1u);
+    EXPECT_EQ(read.Parts[0].Charset, "utf-8");
+    EXPECT_TRUE(read.Parts[0].Content.starts_with("Привет\r\n")) << read.Parts[0].Content;
+}
+
+TEST_F(SmtpUtf8RealServerTest, ServerWithoutSmtpUtf8IsToldNothingAndTheUserWhy) {
+    CaptureSmtpServer server;
+    Send(server.Port());
+    EXPECT_EQ(log_.WithoutProgress(),
+              (std::vector<std::string>{
+                  "status: " + std::string(smtp_step::Identifying),
+                  "error: Не удалось отправить письмо: этот сервер не принимает адрес "
+                  "«иван@почта.рф» (он не поддерживает SMTPUTF8).",
+                  "status: " + std::string(smtp_step::Closed)}));
+    EXPECT_TRUE(server.Messages().empty());
+    EXPECT_FALSE(smtp_.Busy);
+}
 
 }  // namespace
 }  // namespace quillpost
