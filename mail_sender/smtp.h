@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/typed_value.h"
-#include "mail_sender/reply_timer.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/smtp_reply_assembler.h"
 #include "mail_sender/wire_addresses.h"
+#include "socket_service/loop_timer.h"
 
 namespace quillpost {
 
@@ -180,7 +180,7 @@ class SMTP {
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;
-    ReplyTimer Limit_;
+    platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
 };
 

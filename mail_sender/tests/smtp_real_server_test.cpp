@@ -2,7 +2,6 @@
 // composer produced.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -37,8 +37,10 @@ class SmtpRealServerTest : public ::testing::TestWithParam<RealSend> {};
 
 TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
     const RealSend& send = GetParam();
-    const std::string attachment = ::testing::TempDir() + "smtp_real_server_" + send.name + ".bin";
-    std::ofstream(attachment, std::ios::binary) << std::string("\0\1\2.\r\n.attachment", 17);
+    // A folder of its own: the same test may run at the same time from another build.
+    const testing::TemporaryFolder folder;
+    const std::string attachment =
+        folder.Write("attachment.bin", std::string_view("\0\1\2.\r\n.attachment", 17));
 
     CaptureSmtpServer server("user", "secret");
     SMTP smtp;
@@ -73,7 +75,6 @@ TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
     EXPECT_EQ(message.To, send.recipients);
     // The data ends with the message's own CR LF and the empty line before the final ".".
     EXPECT_EQ(testing::WithoutDateLine(message.Data), testing::WithoutDateLine(composed + "\r\n"));
-    std::remove(attachment.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
