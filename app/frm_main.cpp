@@ -19,11 +19,11 @@
 
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
-#include "app/settings_store.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
-#include "app/settings_store.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {

@@ -19,10 +19,10 @@
 
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
-#include "app/settings_store.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/loopback_listener.h"

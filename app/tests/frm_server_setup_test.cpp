@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 
 #include "app/frm_server_setup.h"
-#include "app/settings_store.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 

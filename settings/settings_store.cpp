@@ -1,9 +1,9 @@
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <QFileInfo>
 #include <QSettings>
 
-#include "app/password_protection.h"
+#include "settings/password_protection.h"
 
 namespace quillpost {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/password_protection.h"
+#include "settings/password_protection.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/tests/temporary_home.h"
+#include "settings/tests/temporary_home.h"
 
 #include <QDir>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/settings_store.h"
-#include "app/tests/temporary_home.h"
+#include "settings/settings_store.h"
+#include "settings/tests/temporary_home.h"
 
 namespace quillpost {
 
