@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Quillpost");
+    quillpost::SetUpApplication(application);
     const quillpost::QtLoopHost loopHost;
     quillpost::frmMain window;
     window.show();

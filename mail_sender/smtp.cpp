@@ -81,6 +81,9 @@ Bytes ToBytes(std::string_view text) {
 SMTP::SMTP() : Winsock1_(std::make_unique<Winsock>()) {
     Winsock1_->Events.DataArrival = [this](int32_t) { OnDataArrival(); };
     Winsock1_->Events.SendComplete = [this] { OnSendComplete(); };
+    Winsock1_->Events.SendProgress = [this](int32_t bytesSent, int32_t) {
+        OnSendProgress(bytesSent);
+    };
     Reset();
 }
 
@@ -138,6 +141,17 @@ std::optional<std::string> SMTP::PrepareMessage() {
     }
     Recipients_ = std::move(recipients.Envelope);
     return std::nullopt;
+}
+
+void SMTP::Abort() {
+    if (!Busy) {
+        return;
+    }
+    WaitingForGreeting_ = false;
+    // A connected socket is first shut for sending, which EndDialogue's close then destroys
+    // outright instead of waiting for the server to close.
+    Winsock1_->CloseSocket();
+    EndDialogue();
 }
 
 void SMTP::WinsockSendData(const std::string& strMsg) {
@@ -266,6 +280,11 @@ void SMTP::SendMessageText() {
         Unsent_.push_back(std::move(pieces[i]));
     }
     Unsent_.push_back(ToBytes(kEndOfData));
+    MessageSent_ = 0;
+    MessageTotal_ = static_cast<int64_t>(pieces.front().size());
+    for (const Bytes& piece : Unsent_) {
+        MessageTotal_ += static_cast<int64_t>(piece.size());
+    }
     Transmit(std::move(pieces.front()));
 }
 
@@ -276,6 +295,16 @@ void SMTP::OnSendComplete() {
     Bytes next = std::move(Unsent_.front());
     Unsent_.pop_front();
     Transmit(std::move(next));
+}
+
+void SMTP::OnSendProgress(int32_t bytesSent) {
+    if (MessageSent_ >= MessageTotal_) {
+        return;  // a command, not the message
+    }
+    MessageSent_ += bytesSent;
+    if (Events.MessageProgress) {
+        Events.MessageProgress(MessageSent_, MessageTotal_);
+    }
 }
 
 void SMTP::Quit() {
@@ -332,6 +361,7 @@ void SMTP::EndWithError(const std::string& text) {
 
 void SMTP::EndDialogue() {
     Unsent_.clear();
+    MessageSent_ = MessageTotal_ = 0;
     Winsock1_->CloseSocket();
     Busy = false;
     SetStatusText(smtp_step::Closed);

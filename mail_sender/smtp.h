@@ -57,6 +57,12 @@ class SMTP {
     // and nothing is connected.
     void Send();
 
+    // Ends a dialogue under way at once: the connection is closed without the end of data, so
+    // the server drops whatever part of the message it has, and the component is ready for the
+    // next Send (StatusChange("Соединение закрыто"), no ErrorSend, no Sent). A greeting wait in
+    // progress returns. Does nothing when no dialogue is under way.
+    void Abort();
+
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
     // the dialogue with ErrorSend.
     void WinsockSendData(const std::string& strMsg);
@@ -82,18 +88,21 @@ class SMTP {
     // it tells a host which reply ended a dialogue that closed without ErrorSend.
     const std::string& ReplyText() const { return ReplyText_; }
 
-    // The contained socket control. Its DataArrival and SendComplete events belong to the
-    // component; the others are free for the host.
+    // The contained socket control. Its DataArrival, SendComplete and SendProgress events belong
+    // to the component; the others are free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
 
     // Events, raised synchronously from inside Send or the socket's notifications. Unset
     // callbacks are not called. Sent comes once the server has accepted the message and QUIT has
     // been sent; ErrorSend carries the failure (a server reply of 400 or more, whole); StatusChange
-    // carries every new step text and each progress text of the greeting wait.
+    // carries every new step text and each progress text of the greeting wait. MessageProgress
+    // comes while the message goes out after DATA, once for every part the socket has taken:
+    // bytesSent of bytesTotal (the message as sent, with the end-of-data line).
     struct EventHandlers {
         std::function<void()> Sent;
         std::function<void(const std::string& Description)> ErrorSend;
         std::function<void(const std::string& Description)> StatusChange;
+        std::function<void(int64_t bytesSent, int64_t bytesTotal)> MessageProgress;
     };
     EventHandlers Events;
 
@@ -101,6 +110,7 @@ class SMTP {
     void ConnectAndWait();
     void OnDataArrival();
     void OnSendComplete();
+    void OnSendProgress(int32_t bytesSent);
     void HandleReply(const std::string& reply);
     void SendMessageText();
     void SendNextRecipient();
@@ -126,6 +136,8 @@ class SMTP {
     std::deque<std::string> Recipients_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
+    int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_
+    int64_t MessageTotal_ = 0;
     std::unique_ptr<Winsock> Winsock1_;
 };
 

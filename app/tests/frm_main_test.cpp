@@ -1,22 +1,31 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
 #include "app/tests/message_box_watcher.h"
@@ -26,6 +35,7 @@
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/loopback_listener.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -39,6 +49,19 @@ Widget* Control(const frmMain& window, const QString& name) {
 
 QListWidget* List1(const frmMain& window) {
     return Control<QListWidget>(window, "List1");
+}
+
+QProgressBar* ProgressBar(const frmMain& window) {
+    return window.StatusWindow()->findChild<QProgressBar*>("ProgressBar1");
+}
+
+QPushButton* AbortButton(const frmMain& window) {
+    return window.StatusWindow()->findChild<QPushButton*>("CommandAbort");
+}
+
+QString KeyPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/Kestrova/password.key";
 }
 
 void Send(frmMain& window) {
@@ -72,6 +95,7 @@ class FrmMainTest : public QObject {
     void cleanup() {
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                       "/Kestrova.ini");
+        QFile::remove(KeyPath());
     }
 
     void loadListsTheDemoFileAndSelectsNormal() {
@@ -168,6 +192,18 @@ class FrmMainTest : public QObject {
         QCOMPARE(entries, left);
     }
 
+    void removeTwiceRemovesOnlyTheSelectedEntry() {
+        frmMain window;
+        List1(window)->clear();
+        List1(window)->addItems({"a", "b", "c"});
+        List1(window)->setCurrentRow(0);
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(1)"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(1)"), Qt::LeftButton);
+        QCOMPARE(List1(window)->count(), 2);
+        QCOMPARE(List1(window)->item(0)->text(), QString("b"));
+        QCOMPARE(List1(window)->item(1)->text(), QString("c"));
+    }
+
     void sendFillsTheComponentFromFieldsAndStore_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QByteArray>("priority");
@@ -248,18 +284,148 @@ class FrmMainTest : public QObject {
         QVERIFY(window.ServerSetupWindow() != nullptr);
     }
 
-    void portBeyondAWholeNumberIsRefusedBeforeAnythingStarts() {
+    void portOutsideTheRangeIsRefusedBeforeAnythingStarts_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("above 65535") << "70000";
+        QTest::newRow("beyond 32 bits") << "99999999999";
+    }
+    void portOutsideTheRangeIsRefusedBeforeAnythingStarts() {
+        QFETCH(QString, port);
         WriteSetting("MailServer", "127.0.0.1");
-        WriteSetting("MailServerPort", "99999999999");
+        WriteSetting("MailServerPort", port.toStdString());
         frmMain window;
         MessageBoxWatcher watcher;
         Send(window);
         QCOMPARE(watcher.Seen().size(), 1u);
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
-        QCOMPARE(watcher.Seen()[0].Text, QString("Недопустимый SMTP-порт: 99999999999"));
+        QCOMPARE(watcher.Seen()[0].Text,
+                 "Недопустимый SMTP-порт: «" + port + "». Укажите число от 1 до 65535.");
         QVERIFY(window.StatusWindow() == nullptr);
         QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+    }
+
+    void lostKeyWithAnEmptyPasswordSendsWithoutAuth() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        WriteSetting("AuthPassword", "");
+        QVERIFY(QFile::remove(KeyPath()));
+        frmMain window;
+        MessageBoxWatcher watcher;
+        Send(window);
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        QVERIFY(!message->Login);
+        QCOMPARE(window.SMTP1().AuthPassword, std::string());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+    }
+
+    void progressBarReachesTheWholeMessage() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        const testing::TemporaryFolder folder;
+        const std::string attachment = folder.Write("large.bin", std::string(20 << 20, 'q'));
+        frmMain window;
+        List1(window)->clear();
+        List1(window)->addItem(QString::fromStdString(attachment));
+        std::vector<int> shown;
+        const auto showProgress = window.SMTP1().Events.MessageProgress;
+        window.SMTP1().Events.MessageProgress = [&](int64_t sent, int64_t total) {
+            showProgress(sent, total);
+            shown.push_back(ProgressBar(window)->value());
+        };
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(WaitForMessage(server, 1));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 10000));
+        QVERIFY(shown.size() > 1);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        QVERIFY(shown.front() < 100);
+        QCOMPARE(shown.back(), 100);
+    }
+
+    void abortMidMessageLeavesTheServerWithoutIt() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        const testing::TemporaryFolder folder;
+        const std::string attachment = folder.Write("large.bin", std::string(20 << 20, 'q'));
+        frmMain window;
+        List1(window)->clear();
+        List1(window)->addItem(QString::fromStdString(attachment));
+        std::optional<int64_t> sentAtAbort;
+        const auto showProgress = window.SMTP1().Events.MessageProgress;
+        window.SMTP1().Events.MessageProgress = [&](int64_t sent, int64_t total) {
+            showProgress(sent, total);
+            if (!sentAtAbort && sent < total) {
+                sentAtAbort = sent;
+                QTimer::singleShot(0, &window, [&] {
+                    QVERIFY(AbortButton(window)->isEnabled());
+                    QTest::mouseClick(AbortButton(window), Qt::LeftButton);
+                });
+            }
+        };
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !window.SMTP1().Busy; }, 10000));
+        QVERIFY(sentAtAbort);
+        QVERIFY(window.StatusWindow()->Text().startsWith("Отправка прервана\r\n"));
+        QVERIFY(!AbortButton(window)->isEnabled());
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+        // The server has seen the connection close before the end of data.
+        QTest::qWait(500);
+        QVERIFY(server.Messages().empty());
+        QVERIFY(watcher.Seen().empty());
+
+        List1(window)->clear();
+        Send(window);
+        QVERIFY(WaitForMessage(server, 1));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Text, QString("OK! Мыло отправлено, проверьте ящик."));
+    }
+
+    void droppedFilesAreAdded() {
+        const testing::TemporaryFolder folder;
+        const QString first = QString::fromStdString(folder.Write("first.txt", "1"));
+        const QString second = QString::fromStdString(folder.Write("второй.txt", "2"));
+        frmMain window;
+        window.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second),
+                      QUrl::fromLocalFile(QString::fromStdString(folder.Path().string())),
+                      QUrl("https://mail.test/remote.txt")});
+        QWidget* target = List1(window)->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(List1(window)->count(), 3);
+        QCOMPARE(List1(window)->item(1)->text(), first);
+        QCOMPARE(List1(window)->item(2)->text(), second);
+    }
+
+    void fileDialogSpeaksRussian() {
+        frmMain window;
+        window.show();
+        QStringList buttons;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(box);
+            buttons << box->button(QDialogButtonBox::Open)->text()
+                    << box->button(QDialogButtonBox::Cancel)->text();
+            QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(0)"), Qt::LeftButton);
+        QCOMPARE(buttons, QStringList({"&Открыть", "Отмена"}));
+        QCOMPARE(List1(window)->count(), 1);
     }
 
     void twoSendsAttachTheSameFilesAgain() {
@@ -381,10 +547,17 @@ int CloseDuring(const QString& moment) {
 }  // namespace quillpost
 
 int main(int argc, char** argv) {
-    const quillpost::TemporaryHome home;
+    // The child ends without running destructors, so it keeps the home its parent made and
+    // will remove.
+    const bool child = argc == 2 && QString(argv[1]).startsWith("--close-during-");
+    std::optional<quillpost::TemporaryHome> home;
+    if (!child) {
+        home.emplace();
+    }
     QApplication application(argc, argv);
+    quillpost::SetUpApplication(application);
     const quillpost::QtLoopHost loopHost;
-    if (argc == 2 && QString(argv[1]).startsWith("--close-during-")) {
+    if (child) {
         return quillpost::CloseDuring(argv[1]);
     }
     quillpost::FrmMainTest test;
