@@ -55,7 +55,7 @@ int Run(const SendOptions& options) {
     }
     return options.Action == CommandAction::PrintMessage
                ? PrintMessage(smtp)
-               : RunSendDialogue(smtp, options.ProgressLines);
+               : RunSendDialogue(smtp, options.ProgressLines, options.Percentage);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/send_dialogue.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,6 +28,30 @@ void PrintLine(std::string_view text) {
     }
 }
 
+// The share of the message sent, on one terminal line that is rewritten in place.
+class PercentageLine {
+  public:
+    void Show(int64_t bytesSent, int64_t bytesTotal) {
+        const auto percent = static_cast<int>(bytesSent * 100 / bytesTotal);
+        if (percent != shown_) {
+            shown_ = percent;
+            std::fprintf(stderr, "\r%3d%%", percent);
+            open_ = true;
+        }
+    }
+    // Ends the line, so that the next text starts on a line of its own.
+    void End() {
+        if (open_) {
+            std::fputc('\n', stderr);
+            open_ = false;
+        }
+    }
+
+  private:
+    int shown_ = -1;
+    bool open_ = false;
+};
+
 bool SocketGone(SMTP& smtp) {
     const int32_t state = smtp.Winsock1().State();
     return state == sckClosed || state == sckError;
@@ -40,11 +66,21 @@ struct DialogueRecord {
 
 }  // namespace
 
-int RunSendDialogue(SMTP& smtp, Progress progress) {
+int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) {
     DialogueRecord record;
+    PercentageLine percentageLine;
+    const auto print = [&](std::string_view text) {
+        percentageLine.End();
+        PrintLine(text);
+    };
+    if (percentage == UploadPercentage::ShownOnATerminal && isatty(STDERR_FILENO)) {
+        smtp.Events.MessageProgress = [&](int64_t bytesSent, int64_t bytesTotal) {
+            percentageLine.Show(bytesSent, bytesTotal);
+        };
+    }
     smtp.Events.StatusChange = [&](const std::string& text) {
         if (progress == Progress::Shown) {
-            PrintLine(text);
+            print(text);
         }
         if (text == kClosedStatus) {
             record.Closed = true;
@@ -54,7 +90,7 @@ int RunSendDialogue(SMTP& smtp, Progress progress) {
     };
     // The failure is printed when it comes, so it stands among the progress lines in order.
     smtp.Events.ErrorSend = [&](const std::string& text) {
-        PrintLine(text);
+        print(text);
         record.Failed = true;
     };
     smtp.Events.Sent = [&] { record.Sent = true; };
@@ -72,17 +108,17 @@ int RunSendDialogue(SMTP& smtp, Progress progress) {
 
     if (record.Sent) {
         if (progress == Progress::Shown) {
-            PrintLine(kSentText);
+            print(kSentText);
         }
         return kExitSuccess;
     }
     if (record.Failed) {
         return kExitFailure;
     }
-    PrintLine(record.Closed ? "quillpost-send: the server ended the dialogue at \"" +
-                                  record.LastStep + "\" with the reply: " + smtp.ReplyText()
-                            : "quillpost-send: the server closed the connection at \"" +
-                                  record.LastStep + "\"");
+    print(record.Closed
+              ? "quillpost-send: the server ended the dialogue at \"" + record.LastStep +
+                    "\" with the reply: " + smtp.ReplyText()
+              : "quillpost-send: the server closed the connection at \"" + record.LastStep + "\"");
     return kExitFailure;
 }
 
