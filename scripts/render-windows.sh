@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Usage: scripts/render-windows.sh [DIR] — renders the three windows to PNG files in DIR
-# (default build/windows) on the offscreen platform, for review. The settings shown are the
+# Usage: scripts/render-windows.sh [DIR] — renders the three windows and the file dialog to PNG
+# files in DIR (default build/windows) on the offscreen platform, for review. The settings shown are the
 # built-in ones: the store is pointed at an empty temporary folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
