@@ -91,7 +91,10 @@ TEST_P(WinsockClientSequence, ConnectSendReceiveAndCloseGracefully) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByAddressAndByName, WinsockClientSequence,
-                         ::testing::Values("127.0.0.1", "localhost"));
+                         ::testing::Values("127.0.0.1", "localhost"), [](const auto& info) {
+                             return std::string(
+                                 info.param == std::string("localhost") ? "ByName" : "ByAddress");
+                         });
 
 TEST(WinsockClient, RefusedConnectionEndsInErrorWithoutSocket) {
     Winsock control;
@@ -151,6 +154,10 @@ struct UnstartableLookUp {
     std::function<void(Winsock&)> act;
     const char* source;
 };
+
+void PrintTo(const UnstartableLookUp& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WinsockUnstartableLookUp : public ::testing::TestWithParam<UnstartableLookUp> {};
 
@@ -303,6 +310,10 @@ struct ForcedClose {
     int32_t state;
 };
 
+void PrintTo(const ForcedClose& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WinsockForcedClose : public ::testing::TestWithParam<ForcedClose> {};
 
 TEST_P(WinsockForcedClose, DestroysTheSocketAtOnceWithoutEvents) {
@@ -384,6 +395,10 @@ struct RaisedCase {
     const char* description;
     const char* source;
 };
+
+void PrintTo(const RaisedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WinsockRaises : public ::testing::TestWithParam<RaisedCase> {};
 
