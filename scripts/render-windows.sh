@@ -11,7 +11,8 @@ out=${1:-$build/windows}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$out"
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+mkdir -m 700 "$home/runtime"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" \
     QT_QPA_PLATFORM=offscreen \
     "$build/app/quillpost_render_windows" "$out"
 echo "rendered into $out"

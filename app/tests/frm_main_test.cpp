@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
+#include "app/tests/invalid_port_rows.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
@@ -62,6 +64,22 @@ QPushButton* AbortButton(const frmMain& window) {
 QString KeyPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            "/Kestrova/password.key";
+}
+
+// The attachment list holds only a 20 MiB file in the folder, so the message takes a while.
+void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {
+    List1(window)->clear();
+    List1(window)->addItem(
+        QString::fromStdString(folder.Write("large.bin", std::string(20 << 20, 'q'))));
+}
+
+// Runs then after the window has shown each MessageProgress of its component.
+void AfterEachProgress(frmMain& window, std::function<void(int64_t, int64_t)> then) {
+    window.SMTP1().Events.MessageProgress = [&window, show = window.SMTP1().Events.MessageProgress,
+                                             then](int64_t sent, int64_t total) {
+        show(sent, total);
+        then(sent, total);
+    };
 }
 
 void Send(frmMain& window) {
@@ -284,15 +302,7 @@ class FrmMainTest : public QObject {
         QVERIFY(window.ServerSetupWindow() != nullptr);
     }
 
-    void portOutsideTheRangeIsRefusedBeforeAnythingStarts_data() {
-        QTest::addColumn<QString>("port");
-        QTest::newRow("letters") << "abc";
-        QTest::newRow("empty") << "";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("negative") << "-1";
-        QTest::newRow("above 65535") << "70000";
-        QTest::newRow("beyond 32 bits") << "99999999999";
-    }
+    void portOutsideTheRangeIsRefusedBeforeAnythingStarts_data() { AddInvalidPortRows(); }
     void portOutsideTheRangeIsRefusedBeforeAnythingStarts() {
         QFETCH(QString, port);
         WriteSetting("MailServer", "127.0.0.1");
@@ -328,16 +338,11 @@ class FrmMainTest : public QObject {
         CaptureSmtpServer server;
         StoreServer(server.Port());
         const testing::TemporaryFolder folder;
-        const std::string attachment = folder.Write("large.bin", std::string(20 << 20, 'q'));
         frmMain window;
-        List1(window)->clear();
-        List1(window)->addItem(QString::fromStdString(attachment));
+        AttachOnlyALargeFile(window, folder);
         std::vector<int> shown;
-        const auto showProgress = window.SMTP1().Events.MessageProgress;
-        window.SMTP1().Events.MessageProgress = [&](int64_t sent, int64_t total) {
-            showProgress(sent, total);
-            shown.push_back(ProgressBar(window)->value());
-        };
+        AfterEachProgress(window,
+                          [&](int64_t, int64_t) { shown.push_back(ProgressBar(window)->value()); });
         MessageBoxWatcher watcher;
         Send(window);
         QVERIFY(WaitForMessage(server, 1));
@@ -352,14 +357,10 @@ class FrmMainTest : public QObject {
         CaptureSmtpServer server;
         StoreServer(server.Port());
         const testing::TemporaryFolder folder;
-        const std::string attachment = folder.Write("large.bin", std::string(20 << 20, 'q'));
         frmMain window;
-        List1(window)->clear();
-        List1(window)->addItem(QString::fromStdString(attachment));
+        AttachOnlyALargeFile(window, folder);
         std::optional<int64_t> sentAtAbort;
-        const auto showProgress = window.SMTP1().Events.MessageProgress;
-        window.SMTP1().Events.MessageProgress = [&](int64_t sent, int64_t total) {
-            showProgress(sent, total);
+        AfterEachProgress(window, [&](int64_t sent, int64_t total) {
             if (!sentAtAbort && sent < total) {
                 sentAtAbort = sent;
                 QTimer::singleShot(0, &window, [&] {
@@ -367,7 +368,7 @@ class FrmMainTest : public QObject {
                     QTest::mouseClick(AbortButton(window), Qt::LeftButton);
                 });
             }
-        };
+        });
         MessageBoxWatcher watcher;
         Send(window);
         QVERIFY(QTest::qWaitFor([&] { return !window.SMTP1().Busy; }, 10000));

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "app/frm_server_setup.h"
+#include "app/tests/invalid_port_rows.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
@@ -226,15 +227,7 @@ class FrmServerSetupTest : public QObject {
         QCOMPARE(dialog.FieldText(1), QString("after.example"));
     }
 
-    void portIsCheckedBeforeAnythingIsWritten_data() {
-        QTest::addColumn<QString>("port");
-        QTest::newRow("letters") << "abc";
-        QTest::newRow("empty") << "";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("negative") << "-1";
-        QTest::newRow("above 65535") << "70000";
-        QTest::newRow("beyond 32 bits") << "99999999999";
-    }
+    void portIsCheckedBeforeAnythingIsWritten_data() { AddInvalidPortRows(); }
     void portIsCheckedBeforeAnythingIsWritten() {
         QFETCH(QString, port);
         frmServerSetup dialog(nullptr);
