@@ -15,7 +15,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev
-    python3 python3-aiosmtpd socat
+    python3 python3-aiosmtpd
 )
 bench_packages=(
     libbenchmark-dev
