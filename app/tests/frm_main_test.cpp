@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "app/window_fonts.h"
 #include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
@@ -409,6 +412,29 @@ class FrmMainTest : public QObject {
         QCOMPARE(List1(window)->count(), 3);
         QCOMPARE(List1(window)->item(1)->text(), first);
         QCOMPARE(List1(window)->item(2)->text(), second);
+    }
+
+    void menusBoxesAndWindowsShareOneFont() {
+        frmMain window;
+        const QFont controls = ControlFont();
+        QCOMPARE(window.font(), controls);
+        QCOMPARE(window.menuBar()->font(), controls);
+        QCOMPARE(window.menuBar()->actions()[0]->menu()->font(), controls);
+        QCOMPARE(QMessageBox(QMessageBox::Critical, "Quillpost", "text").font(), controls);
+    }
+
+    void textFieldMenuSpeaksRussian() {
+        frmMain window;
+        const std::unique_ptr<QMenu> menu(
+            Control<QLineEdit>(window, "Text2")->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text().section('\t', 0, 0);
+            }
+        }
+        QCOMPARE(texts.first(), QString("&Отменить действие"));
+        QVERIFY2(texts.contains("&Копировать"), qPrintable(texts.join(", ")));
     }
 
     void fileDialogSpeaksRussian() {
