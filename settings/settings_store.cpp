@@ -88,12 +88,13 @@ void WriteSettings(const std::vector<std::pair<std::string, std::string>>& value
         store.setValue(key, value);
     }
     store.sync();
-    if (store.status() != QSettings::NoError) {
+    // A format error comes from reading a malformed line elsewhere in the file; the values were
+    // written all the same. Only an access error means they were not.
+    if (store.status() == QSettings::AccessError) {
         if (madeHere) {
             QFile::remove(path);
         }
-        FailToWrite(path, store.status() == QSettings::AccessError ? SystemErrorText(EACCES)
-                                                                   : "неверный формат файла");
+        FailToWrite(path, SystemErrorText(EACCES));
     }
 }
 

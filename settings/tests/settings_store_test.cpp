@@ -89,6 +89,7 @@ class SettingsStoreTest : public QObject {
     void unmarkedValueIsAPlainPassword_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("plain text") << "plain password";
+        QTest::newRow("empty") << "";
         QTest::newRow("short Base64") << "c2VjcmV0";
         QTest::newRow("long Base64 under no key")
             << "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
@@ -113,6 +114,7 @@ class SettingsStoreTest : public QObject {
         QTest::newRow("key replaced") << "key replaced";
         QTest::newRow("value changed") << "value changed";
         QTest::newRow("not Base64") << "not Base64";
+        QTest::newRow("marker alone") << "marker alone";
     }
     void sealedValueThatDoesNotOpenIsAnEmptyPassword() {
         QFETCH(QString, damage);
@@ -127,8 +129,10 @@ class SettingsStoreTest : public QObject {
             QByteArray sealed = QByteArray::fromBase64(RawPassword().mid(7).toLatin1());
             sealed[sealed.size() - 1] = static_cast<char>(sealed[sealed.size() - 1] ^ 1);
             SetRawPassword(kSealedMarker + QString::fromLatin1(sealed.toBase64()));
-        } else {
+        } else if (damage == "not Base64") {
             SetRawPassword(QString(kSealedMarker) + "%%%");
+        } else {
+            SetRawPassword(kSealedMarker);
         }
         const StoredPassword read = ReadPassword("default");
         QCOMPARE(read.Password, std::string());
@@ -147,6 +151,17 @@ class SettingsStoreTest : public QObject {
                                                                     {"AuthPassword", "secret"}}));
         QCOMPARE(ReadSetting("MailServer", ""), std::string("before"));
         QVERIFY(RawPassword().isEmpty());
+    }
+
+    void malformedLineElsewhereDoesNotStopAWrite() {
+        QVERIFY(QDir().mkpath(home_.ConfigFolder()));
+        QFile file(StorePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Quorl\nbroken line without a key\n");
+        file.close();
+        WriteSettings({{"MailServer", "127.0.0.1"}, {"AuthPassword", "secret"}});
+        QCOMPARE(ReadSetting("MailServer", ""), std::string("127.0.0.1"));
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("secret"));
     }
 
     void storeFileIsReadableByTheUserAlone() {
