@@ -24,6 +24,7 @@
 #include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
+#include "common/numeric_value.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -199,6 +200,8 @@ void frmMain::mnuSend_Click() {
     SMTP1_.MailSubject = Text2_->text().toStdString();
     SMTP1_.MailBody = WithCrLf(Text3_->toPlainText());
     SMTP1_.MailTo = Text1_->text().toStdString();
+    // Not in the dialog: a shorter time limit for the replies, when the store holds one.
+    SMTP1_.Timeout = PositiveWholeNumber(ReadSetting("Timeout", ""));
     for (int i = 0; i < List1_->count(); ++i) {
         SMTP1_.Attachments.push_back(List1_->item(i)->text().toStdString());
     }
