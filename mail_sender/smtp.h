@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/typed_value.h"
-#include "mail_sender/reply_timer.h"
 #include "mail_sender/smtp_reply_assembler.h"
+#include "socket_service/loop_timer.h"
 
 namespace quillpost {
 
@@ -179,7 +179,7 @@ class SMTP {
     int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_
     int64_t MessageTotal_ = 0;
     std::unique_ptr<Winsock> Winsock1_;
-    ReplyTimer Limit_;
+    platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
 };
 
