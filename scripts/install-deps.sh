@@ -4,10 +4,14 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libc-ares-dev libsodium-dev
+    qt6-base-dev libc-ares-dev libsodium-dev libssl-dev
+    # The system's trusted authorities, for TLS connections to real servers.
+    ca-certificates
     libgtest-dev libgmock-dev libbenchmark-dev
     # Real peers the tests and benchmarks talk to on 127.0.0.1.
     python3 python3-aiosmtpd postfix socat swaks curl time
+    # Makes the tests' certificates at run time.
+    openssl
     # Running the windows without a display.
     xvfb xauth
 )
