@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "test_support/loopback_address.h"
+#include "test_support/test_certificates.h"
+#include "test_support/tls_server_channel.h"
+#include "tls/channel.h"
 
 namespace quillpost::testing {
 namespace {
@@ -34,6 +38,19 @@ std::string Visible(std::string_view text) {
         }
     }
     return shown;
+}
+
+std::string WithLineEnds(std::string_view text) {
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.substr(at).starts_with("\\r\\n")) {
+            bytes += "\r\n";
+            at += 3;
+        } else {
+            bytes += text[at];
+        }
+    }
+    return bytes;
 }
 
 bool LineMatches(std::string_view expected, std::string_view line) {
@@ -114,16 +131,19 @@ void ScriptedSmtpServer::Play() {
 bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
     const std::string_view text = step.size() > 3 ? step.substr(3) : std::string_view();
     if (step.starts_with("S:")) {
-        std::string bytes(text);
+        std::string bytes = WithLineEnds(text);
         if (!bytes.empty() && bytes.back() == '\\') {
             bytes.pop_back();
         } else {
             bytes += "\r\n";
         }
         Record("S: " + Visible(bytes));
-        send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        SendBytes(connection, bytes);
         std::this_thread::sleep_for(kArrivalGap);
         return true;
+    }
+    if (step.starts_with("T:")) {
+        return StartTls(connection, text);
     }
     if (step.starts_with("X:")) {
         Record("X:");
@@ -166,16 +186,69 @@ bool ScriptedSmtpServer::ReadLine(int connection, std::string& line) {
             received_.erase(0, end + 1);
             return true;
         }
-        char chunk[65536];
-        timedOut_ = !WaitReadable(connection);
-        const ssize_t n = timedOut_ ? -1 : recv(connection, chunk, sizeof chunk, 0);
-        if (n <= 0) {
+        if (!ReadMore(connection)) {
             line = std::move(received_);
             received_.clear();
             return false;
         }
-        received_.append(chunk, n);
     }
+}
+
+bool ScriptedSmtpServer::ReadMore(int connection) {
+    char chunk[65536];
+    timedOut_ = !WaitReadable(connection);
+    const ssize_t n = timedOut_ ? -1 : recv(connection, chunk, sizeof chunk, 0);
+    if (n <= 0) {
+        return false;
+    }
+    if (tls_ == nullptr) {
+        received_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    tls_->PutReceived(std::string_view(chunk, static_cast<std::size_t>(n)));
+    SendBytes(connection, {});
+    received_ += tls_->TakeReceived();
+    return tls_->status() == tls::Channel::Status::Open ||
+           tls_->status() == tls::Channel::Status::Handshaking;
+}
+
+void ScriptedSmtpServer::SendBytes(int connection, std::string_view bytes) {
+    std::string wire(bytes);
+    if (tls_ != nullptr) {
+        tls_->Write(bytes);
+        wire = tls_->TakeOutgoing();
+    }
+    send(connection, wire.data(), wire.size(), MSG_NOSIGNAL);
+}
+
+bool ScriptedSmtpServer::StartTls(int connection, std::string_view how) {
+    const std::string_view name = how.substr(0, how.find(' '));
+    const bool refused = how.ends_with(" refused");
+    const auto certificate = TestCertificates::Get().Named(std::string(name));
+    TlsServerChannel server(certificate.Certificate, certificate.Key,
+                            how.ends_with(" tls1.0") ? TlsServerChannel::Versions::OnlyTls10
+                                                     : TlsServerChannel::Versions::Modern);
+    tls_ = std::move(server.Channel);
+    Record("T: " + std::string(how));
+    // Bytes the client sent after its last line are already its handshake.
+    const std::string early = std::exchange(received_, {});
+    tls_->PutReceived(early);
+    SendBytes(connection, {});
+    while (tls_->status() == tls::Channel::Status::Handshaking && ReadMore(connection)) {
+    }
+    const bool open = tls_->status() == tls::Channel::Status::Open;
+    if (open == refused) {
+        Mismatch(open ? "the client accepted the handshake"
+                      : "the handshake failed: " + tls_->failure().Detail);
+    }
+    if (!open) {
+        // Whatever else the client sends is a mismatch; its handshake bytes are not.
+        tls_.reset();
+        received_.clear();
+        ReadUntilClosed(connection);
+        return false;
+    }
+    return true;
 }
 
 void ScriptedSmtpServer::ReadUntilClosed(int connection) {

@@ -2,10 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+
+namespace quillpost::tls {
+class Channel;
+}
 
 namespace quillpost::testing {
 
@@ -17,6 +22,12 @@ namespace quillpost::testing {
 //               any line that begins with what comes before the "*"
 //   C: <message> the client sends the message data, up to and including the line "."
 //   X:          the server closes the connection
+//   T: name     the server starts TLS (a handshake, then every later step runs inside it) with
+//               the certificate of TestCertificates that name gives (localhost, expired,
+//               other-name, self-signed, untrusted); "T: name tls1.0" offers only TLS 1.0;
+//               "T: name refused" expects the client to refuse the handshake and say no more
+// In an S: text the four characters \r\n stand for CR LF, so that several lines go out as one
+// arrival.
 // After the last step the server reads until the client closes; whatever the client still sends
 // there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
 // that a program under test started as a child holds none of them.
@@ -46,7 +57,11 @@ class ScriptedSmtpServer {
     void Record(std::string_view line);
     void Mismatch(std::string_view what);
     bool ReadLine(int connection, std::string& line);
+    // Reads what comes next into received_ (decrypted under TLS); false at the end or timeout.
+    bool ReadMore(int connection);
+    void SendBytes(int connection, std::string_view bytes);
     bool Step(int connection, std::string_view step);
+    bool StartTls(int connection, std::string_view how);
     void ReadUntilClosed(int connection);
 
     std::string script_;
@@ -54,6 +69,7 @@ class ScriptedSmtpServer {
     uint16_t port_ = 0;
     std::string received_;   // bytes read but not yet consumed as lines
     bool timedOut_ = false;  // the last read waited in vain
+    std::unique_ptr<tls::Channel> tls_;
     mutable std::mutex mutex_;
     std::string transcript_;
     std::string message_;

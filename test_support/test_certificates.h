@@ -24,6 +24,8 @@ class TestCertificates {
     Pair OtherName() const { return PairOf("other-name"); }
     Pair SelfSigned() const { return PairOf("self-signed"); }
     Pair Untrusted() const { return PairOf("untrusted"); }
+    // By the file name: "localhost", "expired", "other-name", "self-signed" or "untrusted".
+    Pair Named(const std::string& name) const { return PairOf(name); }
 
     // The SHA-256 fingerprint of a certificate file, 64 lowercase hexadecimal digits.
     static std::string Fingerprint(const std::string& certificate);
