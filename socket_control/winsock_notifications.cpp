@@ -41,6 +41,9 @@ void Winsock::PostSocketEvent(int32_t lngEvent, int32_t lngError) {
 
 void Winsock::OnReadNotification() {
     const int32_t n = RecvToBuffer();
+    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+        return;
+    }
     BytesReceived_ += n;
     if (n > 0) {
         RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
@@ -48,6 +51,15 @@ void Winsock::OnReadNotification() {
 }
 
 void Winsock::OnWriteNotification() {
+    if (Tls_ != nullptr) {
+        if (TlsHasUnsent()) {
+            SendTlsBuffered();
+            return;
+        }
+        if (!SendBuffer_.Empty()) {
+            return;  // waits for the handshake
+        }
+    }
     if (!SendBuffer_.Empty()) {
         SendBufferedData();
     } else if (SendPending_) {
@@ -75,12 +87,18 @@ void Winsock::OnConnectNotification() {
     }
     State_ = sckConnected;
     RaiseEvent(Events.Connect);
+    if (PendingTls_ && State_ == sckConnected) {
+        BeginTls();
+    }
 }
 
 void Winsock::OnCloseNotification() {
     for (int32_t n = RecvToBuffer(); n > 0; n = RecvToBuffer()) {
         BytesReceived_ += n;
         RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
+    }
+    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+        return;
     }
     if (State_ != sckClosing) {
         // The peer closed first: one last attempt for what still waits.
