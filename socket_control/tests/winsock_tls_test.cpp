@@ -72,10 +72,7 @@ TEST(WinsockTls, ImplicitTlsCarriesPlainBytesBothWays) {
         sent += std::stoll(progress);
     }
     EXPECT_EQ(sent, static_cast<int64_t>(message.size()));
-    EXPECT_EQ(client.log.After("SendProgress ").back(),
-              std::to_string(message.size() - sent +
-                             std::stoll(client.log.After("SendProgress ").back())) +
-                  " 0");
+    EXPECT_TRUE(client.log.After("SendProgress ").back().ends_with(" 0"));
     EXPECT_EQ(client.log.Count("SendComplete"), 1u);
     const std::vector<std::string> order = client.log.Without("SendProgress");
     EXPECT_EQ(order.front(), "Connect");
