@@ -21,6 +21,14 @@ tls::ClientOptions TrustingTestAuthority(const std::string& host = "127.0.0.1") 
     return {host, TestCertificates::Get().Authority(), ""};
 }
 
+// The server's thread posts nothing to the loop, so the loop runs in short slices.
+bool Finished(const ScriptedSmtpServer& server) {
+    for (int slice = 0; slice < 1000 && !server.Done(); ++slice) {
+        testing::PumpFor(std::chrono::milliseconds(10));
+    }
+    return server.Done();
+}
+
 // A control with its events recorded and everything that arrives kept as text.
 struct Client {
     Client() {
@@ -79,7 +87,7 @@ TEST(WinsockTls, ImplicitTlsCarriesPlainBytesBothWays) {
     EXPECT_EQ(order[1], "SecureConnect");
 
     client.control.CloseSocket();
-    ASSERT_TRUE(Pump([&] { return server.Done(); }));
+    ASSERT_TRUE(Finished(server));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
 }
 
@@ -105,7 +113,7 @@ TEST(WinsockTls, StartTlsOnAConnectionThatBeganPlain) {
     ASSERT_TRUE(Pump([&] { return client.received.ends_with("250 encrypted\r\n"); }))
         << server.Transcript();
     client.control.CloseSocket();
-    ASSERT_TRUE(Pump([&] { return server.Done(); }));
+    ASSERT_TRUE(Finished(server));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
 }
 
@@ -124,7 +132,7 @@ TEST(WinsockTls, ARefusedCertificateEndsTheConnectionWithItsOwnError) {
     EXPECT_NE(client.errorText.find("Срок действия сертификата сервера истёк"), std::string::npos);
     EXPECT_NE(client.errorText.find(fingerprint), std::string::npos);
     EXPECT_NE(client.errorText.find("CN=localhost"), std::string::npos);
-    ASSERT_TRUE(Pump([&] { return server.Done(); }));
+    ASSERT_TRUE(Finished(server));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_FALSE(client.log.Contains("SecureConnect"));
     EXPECT_FALSE(client.log.Contains("OnClose"));
