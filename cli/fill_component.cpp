@@ -27,6 +27,15 @@ class ServerSettings {
         return useStore_ ? ReadSetting(setting->Key, setting->BuiltInText) : setting->BuiltInText;
     }
 
+    // A setting beside the six: the option when given, else the stored text, else builtIn.
+    std::string Extra(const std::optional<std::string>& option, const std::string& key,
+                      const std::string& builtIn) const {
+        if (option) {
+            return *option;
+        }
+        return useStore_ ? ReadSetting(key, builtIn) : builtIn;
+    }
+
   private:
     bool useStore_;
 };
@@ -38,6 +47,14 @@ int32_t PortFromText(const std::string& text) {
     } catch (const RaisedError& error) {
         throw InputError("the port \"" + text + "\" is not usable: " + error.Record().Description);
     }
+}
+
+// The stored "Security" is 0, 1 or 2; anything else is refused rather than read as no encryption.
+int32_t SecurityFromText(const std::string& text) {
+    if (text == "0" || text == "1" || text == "2") {
+        return text[0] - '0';
+    }
+    throw InputError("the stored Security \"" + text + "\" is not 0, 1 or 2");
 }
 
 }  // namespace
@@ -52,6 +69,11 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailFrom = settings.Value(options.From, "FromMail");
     smtp.AuthLogin = settings.Value(options.Login, "AuthLogin");
     smtp.AuthPassword = settings.Value(inputs.Password, "AuthPassword");
+    smtp.Security = options.Security
+                        ? *options.Security
+                        : SecurityFromText(settings.Extra(std::nullopt, "Security", "0"));
+    smtp.CaFile = options.CaFile.value_or("");
+    smtp.TrustedCertificate = settings.Extra(options.TrustedFingerprint, "TrustedCertificate", "");
     smtp.MailPriority = options.Priority;
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "tls/certificate_summary.h"
+
 namespace quillpost {
 namespace {
 
@@ -19,6 +21,9 @@ enum LongOnly : int {
     kPriority,
     kPrintMessage,
     kNoSettings,
+    kTls,
+    kCaFile,
+    kTrustFingerprint,
 };
 
 constexpr option kOptions[] = {
@@ -34,6 +39,9 @@ constexpr option kOptions[] = {
     {"body-file", required_argument, nullptr, kBodyFile},
     {"attach", required_argument, nullptr, 'a'},
     {"priority", required_argument, nullptr, kPriority},
+    {"tls", required_argument, nullptr, kTls},
+    {"cafile", required_argument, nullptr, kCaFile},
+    {"trust-fingerprint", required_argument, nullptr, kTrustFingerprint},
     {"print-message", no_argument, nullptr, kPrintMessage},
     {"no-settings", no_argument, nullptr, kNoSettings},
     {"quiet", no_argument, nullptr, 'q'},
@@ -65,6 +73,19 @@ std::optional<int32_t> ParsePriority(std::string_view text) {
     }
     if (text == "high") {
         return kHighPriority;
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> ParseSecurity(std::string_view text) {
+    if (text == "none") {
+        return 0;
+    }
+    if (text == "starttls") {
+        return 1;
+    }
+    if (text == "ssl") {
+        return 2;
     }
     return std::nullopt;
 }
@@ -157,6 +178,25 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 }
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
+            case kTls:
+                options.Security = ParseSecurity(optarg);
+                if (!options.Security) {
+                    return UsageError{"--tls must be none, starttls or ssl, not '" +
+                                      std::string(optarg) + "'"};
+                }
+                break;
+            case kCaFile:
+                options.CaFile = optarg;
+                break;
+            case kTrustFingerprint:
+                options.TrustedFingerprint = tls::NormalizedFingerprint(optarg);
+                if (!options.TrustedFingerprint) {
+                    return UsageError{
+                        "--trust-fingerprint needs a SHA-256 fingerprint of 64 "
+                        "hexadecimal digits, not '" +
+                        std::string(optarg) + "'"};
+                }
+                break;
             case kPrintMessage:
                 options.Action = CommandAction::PrintMessage;
                 break;
@@ -199,10 +239,19 @@ Server and sender (default: the settings store, else the built-in texts):
   -p, --port N               SMTP port, 0 to 65535
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
-      --login NAME           login for AUTH LOGIN
+      --login NAME           login for AUTH (PLAIN over TLS when offered, else LOGIN)
       --password-file FILE   the password is the first line of FILE ("-" reads standard
                              input)
       --no-settings          ignore the settings store
+
+Encryption (default: the settings store, else none):
+      --tls MODE             none, starttls (port 587 as a rule) or ssl (implicit TLS, port
+                             465); with TLS the server's certificate is checked and nothing
+                             goes out in clear
+      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+      --trust-fingerprint SHA256
+                             accept the server certificate with this SHA-256 fingerprint
+                             whatever else its checks say
 
 Message:
   -t, --to LIST              recipients separated by ";" or ","

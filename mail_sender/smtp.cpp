@@ -99,6 +99,9 @@ void SMTP::Reset() {
     MailBody.clear();
     MailServer.clear();
     MailPriority = 3;
+    Security = 0;
+    CaFile.clear();
+    TrustedCertificate.clear();
 }
 
 void SMTP::Send() {

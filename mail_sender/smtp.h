@@ -44,6 +44,13 @@ class SMTP {
     std::string MailServer;  // host name or dotted address
     int32_t MailServerPort = 25;
     int32_t MailPriority = 3;  // the X-Priority value: 2 high, 3 normal, 4 low
+    // Encryption: 0 none (the plain dialogue), 1 STARTTLS, 2 SSL/TLS (implicit TLS from the first
+    // byte). With 1 or 2 the server's certificate is checked against CaFile (a PEM file; empty for
+    // the system's authorities) and MailServer, and a certificate whose SHA-256 fingerprint is
+    // TrustedCertificate is accepted whatever else its checks say.
+    int32_t Security = 0;
+    std::string CaFile;
+    std::string TrustedCertificate;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
