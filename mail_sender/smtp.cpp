@@ -8,8 +8,10 @@
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
 #include "mail_sender/recipient_list.h"
+#include "mail_sender/secure_failure_text.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "socket_control/tls_errors.h"
 #include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
 
@@ -81,6 +83,13 @@ Bytes ToBytes(std::string_view text) {
 SMTP::SMTP() : Winsock1_(std::make_unique<Winsock>()) {
     Winsock1_->Events.DataArrival = [this](int32_t) { OnDataArrival(); };
     Winsock1_->Events.SendComplete = [this] { OnSendComplete(); };
+    Winsock1_->Events.SecureConnect = [this] { OnSecureConnect(); };
+    Winsock1_->Events.Error = [this](int16_t number, std::string& description, int32_t,
+                                     const std::string&, const std::string&, int32_t, bool&) {
+        if (IsTlsErrorNumber(static_cast<uint16_t>(number))) {
+            OnTlsFailure(description);
+        }
+    };
     Reset();
 }
 
@@ -159,12 +168,17 @@ void SMTP::ConnectAndWait() {
     Busy = true;
     Replies_.Clear();
     Unsent_.clear();
+    Capabilities_ = {};
+    AuthPlainSent_ = false;
     try {
         Winsock1_->SetProtocol(sckTCPProtocol);
         Winsock1_->SetRemoteHost(MailServer);
         Winsock1_->SetRemotePort(MailServerPort);
         WaitingForGreeting_ = true;
         Winsock1_->Connect();
+        if (Security == 2) {
+            StartImplicitTls();
+        }
     } catch (const RaisedError& error) {
         WaitingForGreeting_ = false;
         EndWithError(ConnectFailureText(MailServer, error));
@@ -198,6 +212,9 @@ void SMTP::HandleReply(const std::string& reply) {
     WaitingForGreeting_ = false;
     ReplyText_ = WithoutPassword(reply, AuthPassword);
     const Credentials credentials = WillAuthenticate() ? Credentials::Given : Credentials::Missing;
+    if (Encrypted() && ActOnSecureReply(ReplyCode(reply), reply)) {
+        return;
+    }
     switch (NextAction(ReplyCode(reply), StatusText_, credentials)) {
         case DialogueAction::Identify:
             SetStatusText(smtp_step::Identifying);
@@ -218,8 +235,7 @@ void SMTP::HandleReply(const std::string& reply) {
             Transmit(EncodeTextBase64(AuthPassword) + std::string(kCrLf));
             return;
         case DialogueAction::SetSender:
-            SetStatusText(smtp_step::SettingSender);
-            Transmit(MailFromCommand(MailFrom));
+            SendSender();
             return;
         case DialogueAction::SetRecipient:
             SendNextRecipient();
@@ -244,6 +260,16 @@ void SMTP::HandleReply(const std::string& reply) {
             EndDialogue();
             return;
     }
+}
+
+void SMTP::SendSender() {
+    const uint64_t size = MessageText_.size();
+    if (Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
+        EndWithError(TooLargeText(size, *Capabilities_.SizeLimit));
+        return;
+    }
+    SetStatusText(smtp_step::SettingSender);
+    SendCommand(MailFromCommand(MailFrom));
 }
 
 void SMTP::SendNextRecipient() {

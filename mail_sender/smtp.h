@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_reply_assembler.h"
 
 namespace quillpost {
@@ -111,6 +112,19 @@ class SMTP {
     void HandleReply(const std::string& reply);
     void SendMessageText();
     void SendNextRecipient();
+    // MAIL FROM, once the message fits the server's SIZE.
+    void SendSender();
+    bool SendCommand(std::string command) { return Transmit(std::move(command)); }
+
+    // smtp_secure.cpp: encrypted submission (Security 1 and 2).
+    bool Encrypted() const { return Security == 1 || Security == 2; }
+    void StartImplicitTls();
+    // Acts on the reply when encrypted submission owns it; false leaves it to the table.
+    bool ActOnSecureReply(double code, const std::string& reply);
+    void OnSecureConnect();
+    void OnTlsFailure(const std::string& description);
+    void Identify();
+    void Authenticate();
     void Quit();
     // Both send paths: hands data to SendData; a failure ends the dialogue and gives false.
     bool Transmit(TypedValue data);
@@ -131,6 +145,8 @@ class SMTP {
     bool WaitingForGreeting_ = false;
     Bytes MessageText_;
     std::deque<std::string> Recipients_;
+    SmtpCapabilities Capabilities_;  // of the last EHLO reply over TLS
+    bool AuthPlainSent_ = false;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;

@@ -18,6 +18,9 @@ class SmtpReplyAssembler {
     // The next complete reply, every line with its line end, or nullopt when none is complete.
     std::optional<std::string> TakeReply();
 
+    // Bytes have come that no reply taken so far holds.
+    bool HasPending() const { return !pending_.empty(); }
+
     // Drops everything collected (a new connection starts afresh).
     void Clear();
 

@@ -25,6 +25,21 @@ int32_t TlsErrorNumber(FailureKind kind) {
     return sckTlsHandshakeFailed;
 }
 
+bool IsTlsErrorNumber(int32_t number) {
+    switch (number) {
+        case sckTlsNotTrusted:
+        case sckTlsExpired:
+        case sckTlsOtherName:
+        case sckTlsProtocolTooOld:
+        case sckTlsHandshakeFailed:
+        case sckTlsBroken:
+        case sckTlsCaFileUnreadable:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string TlsErrorText(const tls::Failure& failure) {
     std::string text;
     switch (failure.Kind) {

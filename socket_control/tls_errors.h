@@ -17,6 +17,7 @@ inline constexpr int32_t sckTlsBroken = 12152;            // a failure after the
 inline constexpr int32_t sckTlsCaFileUnreadable = 12044;  // the named CA file cannot be read
 
 int32_t TlsErrorNumber(tls::FailureKind kind);
+bool IsTlsErrorNumber(int32_t number);
 
 // The Error event's description: why, in Russian, then the certificate's subject, issuer and
 // SHA-256 fingerprint when the server sent one, a line each.

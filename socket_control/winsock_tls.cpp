@@ -36,6 +36,7 @@ void Winsock::StartTls(tls::ClientOptions options) {
 }
 
 void Winsock::BeginTls() {
+    TlsFailure_ = {};
     Tls_ = tls::MakeClientChannel(*PendingTls_);
     PendingTls_.reset();
     AnnounceTlsProgress();

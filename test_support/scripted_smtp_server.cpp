@@ -207,8 +207,9 @@ bool ScriptedSmtpServer::ReadMore(int connection) {
     }
     tls_->PutReceived(std::string_view(chunk, static_cast<std::size_t>(n)));
     SendBytes(connection, {});
-    received_ += tls_->TakeReceived();
-    return tls_->status() == tls::Channel::Status::Open ||
+    const std::string plain = tls_->TakeReceived();
+    received_ += plain;
+    return !plain.empty() || tls_->status() == tls::Channel::Status::Open ||
            tls_->status() == tls::Channel::Status::Handshaking;
 }
 
@@ -226,8 +227,9 @@ bool ScriptedSmtpServer::StartTls(int connection, std::string_view how) {
     const bool refused = how.ends_with(" refused");
     const auto certificate = TestCertificates::Get().Named(std::string(name));
     TlsServerChannel server(certificate.Certificate, certificate.Key,
-                            how.ends_with(" tls1.0") ? TlsServerChannel::Versions::OnlyTls10
-                                                     : TlsServerChannel::Versions::Modern);
+                            how.find(" tls1.0") != std::string_view::npos
+                                ? TlsServerChannel::Versions::OnlyTls10
+                                : TlsServerChannel::Versions::Modern);
     tls_ = std::move(server.Channel);
     Record("T: " + std::string(how));
     // Bytes the client sent after its last line are already its handshake.
