@@ -217,9 +217,10 @@ class Winsock {
     std::optional<tls::ClientOptions> PendingTls_;  // StartTls before the connection was made
     std::unique_ptr<tls::Channel> Tls_;
     bool Secure_ = false;
-    std::string TlsOut_;           // records being sent
-    std::size_t TlsOutSent_ = 0;   // of TlsOut_
-    std::size_t TlsOutPlain_ = 0;  // plain bytes of SendBuffer_ that TlsOut_ carries
+    std::unique_ptr<char[]> TlsOut_;  // records being sent, taken from the channel
+    std::size_t TlsOutSize_ = 0;
+    std::size_t TlsOutSent_ = 0;
+    std::size_t TlsOutPlain_ = 0;  // plain bytes of SendBuffer_ the records being sent carry
     tls::Failure TlsFailure_;
 };
 

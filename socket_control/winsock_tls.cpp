@@ -18,6 +18,8 @@ namespace {
 
 // Plain bytes encrypted at a time: enough to keep the socket busy, little to hold twice.
 constexpr std::size_t kPlainChunk = 256 * 1024;
+// Room for a chunk's records: a record of at most 16 KiB of plain bytes grows by a few dozen.
+constexpr std::size_t kRecordsCapacity = kPlainChunk + 16 * 1024;
 
 }  // namespace
 
@@ -72,7 +74,7 @@ bool Winsock::AnnounceTlsProgress() {
 }
 
 bool Winsock::TlsHasUnsent() const {
-    return TlsOutSent_ < TlsOut_.size() || Tls_->OutgoingSize() > 0 ||
+    return TlsOutSent_ < TlsOutSize_ || Tls_->OutgoingSize() > 0 ||
            (Secure_ && !SendBuffer_.Empty());
 }
 
@@ -81,23 +83,24 @@ void Winsock::SendTlsBuffered() {
     if (Tls_ == nullptr || SocketHandle_ == -1) {
         return;
     }
-    if (TlsOutSent_ == TlsOut_.size()) {
-        TlsOut_ = Tls_->TakeOutgoing();
-        TlsOutSent_ = 0;
-        TlsOutPlain_ = 0;
-        if (TlsOut_.empty() && Secure_ && !SendBuffer_.Empty()) {
+    if (TlsOutSent_ == TlsOutSize_) {
+        if (Tls_->OutgoingSize() == 0 && TlsOutPlain_ == 0 && Secure_ && !SendBuffer_.Empty()) {
             const std::span<const uint8_t> unsent = SendBuffer_.Unsent();
             TlsOutPlain_ = std::min(unsent.size(), kPlainChunk);
             Tls_->Write(
                 std::string_view(reinterpret_cast<const char*>(unsent.data()), TlsOutPlain_));
-            TlsOut_ = Tls_->TakeOutgoing();
         }
-        if (TlsOut_.empty()) {
+        if (TlsOut_ == nullptr) {
+            TlsOut_ = std::make_unique_for_overwrite<char[]>(kRecordsCapacity);
+        }
+        TlsOutSize_ = Tls_->TakeOutgoing(std::span(TlsOut_.get(), kRecordsCapacity));
+        TlsOutSent_ = 0;
+        if (TlsOutSize_ == 0) {
             return;
         }
     }
-    const std::size_t length = std::min<std::size_t>(TlsOut_.size() - TlsOutSent_, INT_MAX);
-    const int result = Send(SocketHandle_, TlsOut_.data() + TlsOutSent_, static_cast<int>(length));
+    const std::size_t length = std::min<std::size_t>(TlsOutSize_ - TlsOutSent_, INT_MAX);
+    const int result = Send(SocketHandle_, TlsOut_.get() + TlsOutSent_, static_cast<int>(length));
     if (result == SOCKET_ERROR) {
         const int32_t error = WSAGetLastError();
         if (error == WSAEWOULDBLOCK) {
@@ -107,7 +110,7 @@ void Winsock::SendTlsBuffered() {
     }
     TlsOutSent_ += static_cast<std::size_t>(result);
     PostWriteNotification();
-    if (TlsOutSent_ == TlsOut_.size() && TlsOutPlain_ > 0) {
+    if (TlsOutSent_ == TlsOutSize_ && Tls_->OutgoingSize() == 0 && TlsOutPlain_ > 0) {
         const auto sent = static_cast<int32_t>(std::exchange(TlsOutPlain_, 0));
         SendBuffer_.Consume(static_cast<std::size_t>(sent));
         RaiseEvent(Events.SendProgress, sent, static_cast<int32_t>(SendBuffer_.Unsent().size()));
@@ -117,10 +120,10 @@ void Winsock::SendTlsBuffered() {
 // Reads until plain bytes come, the socket has nothing more or the session ends: a record that
 // carries no plain bytes (a handshake message, a ticket) must not end a close's drain.
 int32_t Winsock::RecvTlsToBuffer() {
-    std::string area(static_cast<std::size_t>(std::max(ReceiveChunkSize_, 16 * 1024)), '\0');
+    char area[16 * 1024];  // a record at most
     std::size_t plain = 0;
     for (bool first = true;; first = false) {
-        const int n = Recv(SocketHandle_, area.data(), static_cast<int>(area.size()));
+        const int n = Recv(SocketHandle_, area, static_cast<int>(sizeof area));
         if (n == SOCKET_ERROR) {
             const int32_t error = WSAGetLastError();
             if (!first && error == WSAEWOULDBLOCK) {
@@ -131,7 +134,7 @@ int32_t Winsock::RecvTlsToBuffer() {
         if (n == 0) {
             break;
         }
-        Tls_->PutReceived(std::string_view(area.data(), static_cast<std::size_t>(n)));
+        Tls_->PutReceived(std::string_view(area, static_cast<std::size_t>(n)));
         const std::string received = Tls_->TakeReceived();
         ReceiveBuffer_.insert(ReceiveBuffer_.end(), received.begin(), received.end());
         plain += received.size();
@@ -152,7 +155,8 @@ void Winsock::DropTls() {
     Tls_.reset();
     PendingTls_.reset();
     Secure_ = false;
-    TlsOut_.clear();
+    TlsOut_.reset();
+    TlsOutSize_ = 0;
     TlsOutSent_ = 0;
     TlsOutPlain_ = 0;
 }

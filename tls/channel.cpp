@@ -80,17 +80,21 @@ void Channel::Write(std::string_view plain) {
 
 std::string Channel::TakeOutgoing() {
     std::string bytes(OutgoingSize(), '\0');
+    bytes.resize(TakeOutgoing(bytes));
+    return bytes;
+}
+
+std::size_t Channel::TakeOutgoing(std::span<char> into) {
     std::size_t taken = 0;
-    while (taken < bytes.size()) {
-        const int n = BIO_read(out_, bytes.data() + taken,
-                               static_cast<int>(std::min(bytes.size() - taken, kLargestCall)));
+    while (taken < into.size() && OutgoingSize() > 0) {
+        const int n = BIO_read(out_, into.data() + taken,
+                               static_cast<int>(std::min(into.size() - taken, kLargestCall)));
         if (n <= 0) {
             break;
         }
         taken += static_cast<std::size_t>(n);
     }
-    bytes.resize(taken);
-    return bytes;
+    return taken;
 }
 
 std::size_t Channel::OutgoingSize() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ class Channel {
     void Write(std::string_view plain);
     // Bytes to send to the network, in order.
     std::string TakeOutgoing();
+    // As many of them as fit into `into`, without allocating; returns how many.
+    std::size_t TakeOutgoing(std::span<char> into);
     std::size_t OutgoingSize() const;
 
     // Sends close_notify (once); the peer's last bytes are still read.
