@@ -1,69 +1,54 @@
 #include "socket_control/tls_errors.h"
 
+#include <algorithm>
+
 namespace quillpost {
+namespace {
 
 using tls::FailureKind;
 
+struct TlsError {
+    FailureKind Kind;
+    int32_t Number;
+    const char* Text;
+};
+
+// A failure of no kind of its own counts as a failed handshake.
+constexpr TlsError kHandshakeFailed{FailureKind::HandshakeFailed, sckTlsHandshakeFailed,
+                                    "Не удалось установить защищённое соединение с сервером."};
+constexpr TlsError kTlsErrors[] = {
+    {FailureKind::NotTrusted, sckTlsNotTrusted,
+     "Сертификат сервера не заверен доверенным центром сертификации."},
+    {FailureKind::Expired, sckTlsExpired,
+     "Срок действия сертификата сервера истёк или ещё не наступил."},
+    {FailureKind::OtherName, sckTlsOtherName, "Сертификат сервера выдан для другого имени."},
+    {FailureKind::ProtocolTooOld, sckTlsProtocolTooOld,
+     "Сервер предлагает только устаревшую версию TLS (нужна 1.2 или новее)."},
+    kHandshakeFailed,
+    {FailureKind::Broken, sckTlsBroken, "Защищённое соединение с сервером нарушено."},
+    {FailureKind::CaFileUnreadable, sckTlsCaFileUnreadable,
+     "Не удалось прочитать файл центров сертификации"},
+};
+
+const TlsError& ErrorOf(FailureKind kind) {
+    const auto* found = std::ranges::find(kTlsErrors, kind, &TlsError::Kind);
+    return found != std::end(kTlsErrors) ? *found : kHandshakeFailed;
+}
+
+}  // namespace
+
 int32_t TlsErrorNumber(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::NotTrusted:
-            return sckTlsNotTrusted;
-        case FailureKind::Expired:
-            return sckTlsExpired;
-        case FailureKind::OtherName:
-            return sckTlsOtherName;
-        case FailureKind::ProtocolTooOld:
-            return sckTlsProtocolTooOld;
-        case FailureKind::Broken:
-            return sckTlsBroken;
-        case FailureKind::CaFileUnreadable:
-            return sckTlsCaFileUnreadable;
-        case FailureKind::None:
-        case FailureKind::HandshakeFailed:
-            break;
-    }
-    return sckTlsHandshakeFailed;
+    return ErrorOf(kind).Number;
 }
 
 bool IsTlsErrorNumber(int32_t number) {
-    switch (number) {
-        case sckTlsNotTrusted:
-        case sckTlsExpired:
-        case sckTlsOtherName:
-        case sckTlsProtocolTooOld:
-        case sckTlsHandshakeFailed:
-        case sckTlsBroken:
-        case sckTlsCaFileUnreadable:
-            return true;
-        default:
-            return false;
-    }
+    return std::ranges::find(kTlsErrors, number, &TlsError::Number) != std::end(kTlsErrors);
 }
 
 std::string TlsErrorText(const tls::Failure& failure) {
-    std::string text;
-    switch (failure.Kind) {
-        case FailureKind::NotTrusted:
-            text = "Сертификат сервера не заверен доверенным центром сертификации.";
-            break;
-        case FailureKind::Expired:
-            text = "Срок действия сертификата сервера истёк или ещё не наступил.";
-            break;
-        case FailureKind::OtherName:
-            text = "Сертификат сервера выдан для другого имени.";
-            break;
-        case FailureKind::ProtocolTooOld:
-            text = "Сервер предлагает только устаревшую версию TLS (нужна 1.2 или новее).";
-            break;
-        case FailureKind::Broken:
-            text = "Защищённое соединение с сервером нарушено.";
-            break;
-        case FailureKind::CaFileUnreadable:
-            return "Не удалось прочитать файл центров сертификации «" + failure.Detail + "».";
-        case FailureKind::None:
-        case FailureKind::HandshakeFailed:
-            text = "Не удалось установить защищённое соединение с сервером.";
-            break;
+    std::string text = ErrorOf(failure.Kind).Text;
+    if (failure.Kind == FailureKind::CaFileUnreadable) {
+        return text + " «" + failure.Detail + "».";
     }
     if (const tls::CertificateSummary& certificate = failure.Certificate;
         !certificate.Sha256.empty()) {
