@@ -9,6 +9,7 @@
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
+#include "app/security_choice.h"
 #include "app/settings_store.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
@@ -76,6 +77,8 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     }
     Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
     Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+    Security_ = new SecurityChoice(frame, Text1_[kPortField], Text1_[kPasswordField]);
+    connect(Security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
 
     for (int i = 0; i < int(Command1_.size()); ++i) {
         Command1_[i] = new QPushButton(kButtonPlaces[i].Text, this);
@@ -90,6 +93,10 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
 
 QString frmServerSetup::FieldText(int index) const {
     return Text1_.at(index)->text();
+}
+
+QString frmServerSetup::SecurityText() const {
+    return Security_->SettingText();
 }
 
 void frmServerSetup::keyPressEvent(QKeyEvent* event) {
@@ -107,6 +114,7 @@ void frmServerSetup::Load() {
         Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
         Text1_[i]->setCursorPosition(0);
     }
+    Security_->Load(QString::fromStdString(ReadSetting(kSecurityKey, "0")));
     // Filling the fields enabled "Применить" through their change events.
     Command1_[kApply]->setEnabled(false);
 }
@@ -138,6 +146,7 @@ bool frmServerSetup::WriteAllSettings() {
         for (int i = 0; i < kFieldCount; ++i) {
             WriteSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString());
         }
+        WriteSetting(kSecurityKey, SecurityText().toStdString());
         return true;
     } catch (const SettingsStoreError& error) {
         // The dialog stays as it is, so nothing the user typed is lost.

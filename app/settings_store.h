@@ -30,6 +30,11 @@ class SettingsStoreError : public std::runtime_error {
 // is unprotected; one that cannot be (a plain text, for instance) is returned unchanged.
 std::string ReadSetting(const std::string& key, const std::string& defaultValue);
 
+// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0) and the
+// SHA-256 fingerprint of the one server certificate the user chose to trust.
+inline constexpr char kSecurityKey[] = "Security";
+inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
+
 // Stores the value under the key, creating or replacing it; a password is protected first.
 // Raises SettingsStoreError when the value could not be written.
 void WriteSetting(const std::string& key, const std::string& value);

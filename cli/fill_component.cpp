@@ -71,9 +71,10 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.AuthPassword = settings.Value(inputs.Password, "AuthPassword");
     smtp.Security = options.Security
                         ? *options.Security
-                        : SecurityFromText(settings.Extra(std::nullopt, "Security", "0"));
+                        : SecurityFromText(settings.Extra(std::nullopt, kSecurityKey, "0"));
     smtp.CaFile = options.CaFile.value_or("");
-    smtp.TrustedCertificate = settings.Extra(options.TrustedFingerprint, "TrustedCertificate", "");
+    smtp.TrustedCertificate =
+        settings.Extra(options.TrustedFingerprint, kTrustedCertificateKey, "");
     smtp.MailPriority = options.Priority;
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");

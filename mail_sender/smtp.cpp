@@ -170,6 +170,7 @@ void SMTP::ConnectAndWait() {
     Unsent_.clear();
     Capabilities_ = {};
     AuthPlainSent_ = false;
+    RefusedCertificate_.reset();
     try {
         Winsock1_->SetProtocol(sckTCPProtocol);
         Winsock1_->SetRemoteHost(MailServer);

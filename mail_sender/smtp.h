@@ -12,6 +12,7 @@
 #include "common/typed_value.h"
 #include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_reply_assembler.h"
+#include "tls/certificate_summary.h"
 
 namespace quillpost {
 
@@ -90,6 +91,12 @@ class SMTP {
     // it tells a host which reply ended a dialogue that closed without ErrorSend.
     const std::string& ReplyText() const { return ReplyText_; }
 
+    // The server certificate that ended the last dialogue by failing its checks (not trusted,
+    // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
+    const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
+        return RefusedCertificate_;
+    }
+
     // The contained socket control. Its DataArrival and SendComplete events belong to the
     // component; the others are free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
@@ -147,6 +154,7 @@ class SMTP {
     std::deque<std::string> Recipients_;
     SmtpCapabilities Capabilities_;  // of the last EHLO reply over TLS
     bool AuthPlainSent_ = false;
+    std::optional<tls::CertificateSummary> RefusedCertificate_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;

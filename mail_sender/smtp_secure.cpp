@@ -98,6 +98,15 @@ void SMTP::OnSecureConnect() {
 
 void SMTP::OnTlsFailure(const std::string& description) {
     WaitingForGreeting_ = false;
+    switch (const tls::Failure& failure = Winsock1_->TlsFailure(); failure.Kind) {
+        case tls::FailureKind::NotTrusted:
+        case tls::FailureKind::Expired:
+        case tls::FailureKind::OtherName:
+            RefusedCertificate_ = failure.Certificate;
+            break;
+        default:
+            break;
+    }
     EndWithError(SecureConnectionFailedText(StatusText_, description));
 }
 
