@@ -33,7 +33,7 @@ bool SMTP::ActOnSecureReply(double code, const std::string& reply) {
         try {
             Winsock1_->StartTls({MailServer, CaFile, TrustedCertificate});
         } catch (const RaisedError& error) {
-            EndWithError(SecureConnectionFailedText(StatusText_, error.Record().Description));
+            EndWithError(SecureConnectionFailedText(Step(), error.Record().Description));
         }
         return true;
     }
@@ -97,7 +97,12 @@ void SMTP::OnSecureConnect() {
 }
 
 void SMTP::OnTlsFailure(const std::string& description) {
-    WaitingForGreeting_ = false;
+    if (Phase_ != Phase::Greeting && Phase_ != Phase::Dialogue) {
+        if (Phase_ == Phase::Quitting) {
+            DropConnection();  // after Sent: the message is delivered
+        }
+        return;
+    }
     switch (const tls::Failure& failure = Winsock1_->TlsFailure(); failure.Kind) {
         case tls::FailureKind::NotTrusted:
         case tls::FailureKind::Expired:
@@ -107,7 +112,7 @@ void SMTP::OnTlsFailure(const std::string& description) {
         default:
             break;
     }
-    EndWithError(SecureConnectionFailedText(StatusText_, description));
+    EndWithError(SecureConnectionFailedText(Step(), description));
 }
 
 }  // namespace quillpost

@@ -278,21 +278,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Scripted{"StartTlsLeftOut", kStartTls, true, R"(
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 AUTH PLAIN LOGIN
+            S: 250-mail.test<CRLF>250 AUTH PLAIN LOGIN
         )",
                                "не предлагает STARTTLS"},
                       Scripted{"ReplyInjectedAfterTheGoAhead", kStartTls, true, R"(
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 STARTTLS
+            S: 250-mail.test<CRLF>250 STARTTLS
             C: STARTTLS
-            S: 220 go\r\n250 injected
+            S: 220 go<CRLF>250 injected
         )",
                                "лишние данные вслед за согласием на STARTTLS"},
                       Scripted{"StartTlsRefused", kStartTls, false, R"(
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 STARTTLS
+            S: 250-mail.test<CRLF>250 STARTTLS
             C: STARTTLS
             S: 454 TLS not available
         )",
@@ -306,12 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Scripted{"CapabilitiesForgottenAfterTheHandshake", kStartTls, true, R"(
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250-SIZE 10\r\n250-AUTH PLAIN\r\n250 STARTTLS
+            S: 250-mail.test<CRLF>250-SIZE 10<CRLF>250-AUTH PLAIN<CRLF>250 STARTTLS
             C: STARTTLS
             S: 220 go ahead
             T: localhost
             C: EHLO *
-            S: 250-mail.test\r\n250 AUTH LOGIN
+            S: 250-mail.test<CRLF>250 AUTH LOGIN
             C: AUTH LOGIN
             S: 334 VXNlcm5hbWU6
             C: dXNlcg==
@@ -334,21 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
             T: localhost
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 SIZE 100
+            S: 250-mail.test<CRLF>250 SIZE 100
         )",
                                "больше, чем принимает сервер (100 байт)"},
                       Scripted{"NoPasswordLoginOffered", kSslTls, true, R"(
             T: localhost
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 AUTH CRAM-MD5
+            S: 250-mail.test<CRLF>250 AUTH CRAM-MD5
         )",
                                "не предлагает вход по паролю"},
                       Scripted{"PlainWithItsInitialResponse", kSslTls, true, R"(
             T: localhost
             S: 220 mail.test
             C: EHLO *
-            S: 250-mail.test\r\n250 AUTH LOGIN PLAIN
+            S: 250-mail.test<CRLF>250 AUTH LOGIN PLAIN
             C: AUTH PLAIN AHVzZXIAc2VjcmV0
             S: 235 ok
             C: MAIL FROM: <sender@mail.test>
