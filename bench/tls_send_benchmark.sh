@@ -57,12 +57,15 @@ message_bytes=$(stat -c %s "$work/message.eml")
 . "$top/bench/measure.sh"
 
 read -r q_wall q_peak < <(measure "${quillpost[@]}" --attach "$work/attachment.bin")
+# Composing alone, to tell it from sending: curl's message is prebuilt.
+read -r p_wall p_peak < <(measure "${quillpost[@]}" --print-message --attach "$work/attachment.bin")
 read -r c_wall c_peak < <(measure curl -sS --ssl-reqd --cacert "$work/certificates/ca.pem" \
     "smtps://127.0.0.1:$port" --mail-from "$from" --mail-rcpt "$to" -T "$work/message.eml")
 
 goal_kib=$((message_bytes * 3 / 2 / 1024 + 20 * 1024))
 echo "message with a 100 MiB attachment: $message_bytes bytes; median of $runs runs over SSL/TLS to socat + smtp-sink on 127.0.0.1:$port"
-printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" curl "$c_wall" "$c_peak"
+printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" \
+    "  composing only" "$p_wall" "$p_peak" curl "$c_wall" "$c_peak"
 awk -v q="$q_wall" -v c="$c_wall" 'BEGIN { r = c > 0 ? q / c : 0;
     printf "  time against curl: %.2f (goal at most 1.1): %s\n", r, r <= 1.1 ? "met" : "missed" }'
 echo "  peak memory goal: at most $goal_kib KiB: $([ "$q_peak" -le "$goal_kib" ] && echo met || echo missed)"
