@@ -234,6 +234,52 @@ TEST(SmtpTls, ATrustedFingerprintIsAcceptedAndAnotherRefused) {
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
+// Closed or reset while a 3 MiB message goes out encrypted: one ErrorSend, and the next send on
+// the same component goes through.
+TEST(SmtpTls, AServerThatLeavesMidMessageEndsTheSendOnce) {
+    const TemporaryFolder folder;
+    const std::string path = folder.Write("part.bin", std::string(3 << 20, 'q'));
+    for (const char* leaving : {"X:", "R:"}) {
+        ScriptedSmtpServer server(std::string(R"(
+            T: localhost
+            S: 220 mail.test
+            C: EHLO *
+            S: 250 mail.test
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<first@mail.test>
+            S: 250 ok
+            C: DATA
+            S: 354 go
+            C: <part>
+            )") + leaving);
+        SMTP smtp;
+        SmtpEventLog log(smtp);
+        Address(smtp, server.Port(), kSslTls);
+        smtp.MailTo = "first@mail.test";
+        smtp.Attachments = {path};
+        smtp.Send();
+        ASSERT_TRUE(RunLoopUntil([&] {
+            return server.Done() && smtp.StatusText() == smtp_step::Closed;
+        })) << server.Transcript()
+            << ::testing::PrintToString(log.Lines());
+        EXPECT_TRUE(server.Matched()) << server.Transcript();
+        EXPECT_EQ(log.After("error: ").size(), 1u)
+            << leaving << ::testing::PrintToString(log.Lines());
+        EXPECT_FALSE(log.Contains("sent"));
+        EXPECT_FALSE(smtp.Busy);
+
+        CaptureSmtpServer::TlsOptions options;
+        options.Start = TlsStart::Implicit;
+        const CaptureSmtpServer next(options);
+        Address(smtp, next.Port(), kSslTls);
+        smtp.Attachments.clear();
+        smtp.Send();
+        ASSERT_TRUE(Ended(smtp));
+        EXPECT_TRUE(log.Contains("sent")) << ::testing::PrintToString(log.Lines());
+    }
+}
+
 // One conversation with a scripted server, and what the client must have said.
 struct Scripted {
     const char* Name;
