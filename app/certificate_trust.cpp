@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 
