@@ -40,7 +40,7 @@ SecurityChoice::SecurityChoice(QWidget* frame, QLineEdit* port, QLineEdit* passw
     for (const Mode& mode : kModes) {
         Combo_->addItem(mode.Name);
     }
-    Combo_->setGeometry(TwipsRect(1440, 1440, 975, 285));
+    Combo_->setGeometry(TwipsRect(1200, 1440, 1260, 285));
     // Under the password field, inside the frame.
     Warning_ = new QLabel("Пароль будет передан без шифрования", frame);
     Warning_->setObjectName("UnencryptedPasswordWarning");

@@ -103,6 +103,8 @@ class SecurityWindowsTest : public QObject {
         QVERIFY(label->geometry().right() < Choice(dialog)->x());
         QVERIFY(Choice(dialog)->geometry().right() < dialog.findChild<QLabel*>("Label1")->x());
         QCOMPARE(Choice(dialog)->y(), Field(dialog, kPortField)->y());
+        // Wide enough for "STARTTLS" whole.
+        QVERIFY(Choice(dialog)->width() >= Choice(dialog)->sizeHint().width());
     }
 
     void theWarningShowsForAPasswordWithoutEncryption() {
