@@ -148,7 +148,8 @@ int32_t Winsock::RecvTlsToBuffer() {
 
 void Winsock::CloseTls() {
     Tls_->Close();
-    SendTlsBuffered();
+    // The close goes on whatever this last send meets.
+    RunSwallowingErrors([&] { SendTlsBuffered(); });
 }
 
 void Winsock::DropTls() {
