@@ -1,5 +1,4 @@
 #include "common/error_record.h"
-#include "mail_sender/message_composer.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
