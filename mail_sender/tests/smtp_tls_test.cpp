@@ -280,6 +280,38 @@ TEST(SmtpTls, AServerThatLeavesMidMessageEndsTheSendOnce) {
     }
 }
 
+// A reply that comes after the 220 to STARTTLS in a segment of its own meets the handshake the
+// client has begun: refused all the same, and no credential is sent.
+TEST(SmtpTls, AReplyInjectedInALaterSegmentEndsTheHandshake) {
+    ScriptedSmtpServer server(R"(
+        S: 220 mail.test
+        C: EHLO *
+        S: 250-mail.test<CRLF>250-AUTH PLAIN<CRLF>250 STARTTLS
+        C: STARTTLS
+        S: 220 go
+        S: 250 injected
+        T: localhost refused
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port(), kStartTls);
+    smtp.AuthLogin = kLogin;
+    smtp.AuthPassword = kPassword;
+    smtp.Send();
+    ASSERT_TRUE(RunLoopUntil([&] {
+        return server.Done() && smtp.StatusText() == smtp_step::Closed;
+    })) << server.Transcript()
+        << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    const std::vector<std::string> errors = log.After("error: ");
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(log.Lines());
+    // Which of the two depends on whether both replies came in one read.
+    EXPECT_TRUE(errors[0].starts_with("Защищённое соединение не установлено") ||
+                errors[0].find("лишние данные") != std::string::npos)
+        << errors[0];
+    EXPECT_FALSE(log.Contains("sent"));
+}
+
 // One conversation with a scripted server, and what the client must have said.
 struct Scripted {
     const char* Name;
