@@ -10,6 +10,7 @@
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
 #include "app/provider_setup.h"
+#include "app/security_choice.h"
 #include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
@@ -87,6 +88,8 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     }
     Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
     Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+    Security_ = new SecurityChoice(frame, Text1_[kPortField], Text1_[kPasswordField]);
+    connect(Security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
     connect(Text1_[kPasswordField], &QLineEdit::textEdited, this,
             [this] { passwordTyped_ = true; });
 
@@ -129,6 +132,10 @@ QString frmServerSetup::FieldText(int index) const {
     return Text1_.at(index)->text();
 }
 
+QString frmServerSetup::SecurityText() const {
+    return Security_->SettingText();
+}
+
 void frmServerSetup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -144,6 +151,7 @@ void frmServerSetup::Load() {
         Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
         Text1_[i]->setCursorPosition(0);
     }
+    Security_->Load(QString::fromStdString(ReadSetting(kSecurityKey, "0")));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     Text1_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
@@ -175,6 +183,7 @@ void frmServerSetup::Command1_Click(int index) {
 }
 
 void frmServerSetup::FillServer(const SubmissionServer& server) {
+    Security_->Choose(SecuritySetting(server.Security));
     Text1_[kServerField]->setText(QString::fromStdString(server.Host));
     Text1_[kServerField]->setCursorPosition(0);
     Text1_[kPortField]->setText(QString::number(server.Port));
@@ -196,6 +205,7 @@ bool frmServerSetup::WriteAllSettings() {
         values.emplace_back(kServerSettings[i].Key, FieldText(i).toStdString());
     }
     try {
+        values.emplace_back(kSecurityKey, SecurityText().toStdString());
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {

@@ -13,13 +13,15 @@ namespace quillpost {
 
 class ProviderSetup;
 struct SubmissionServer;
+class SecurityChoice;
 
 // The server settings dialog. Its six fields Text1(0..5) hold the settings of kServerSettings in
 // that order; creating the dialog loads them from the store. "Ok" and "Применить" check the port
 // (1 to 65535) and write all six or none, telling the user why; "Ok", "Отмена" and the close box
 // close the dialog (finished() is emitted). A stored password that could not be read shows as an
 // empty field with a warning, and stays stored as it is unless the user types a new one. Below the
-// frame, "Настроить для …" fills the server and port for the sender address (ProviderSetup).
+// frame, "Настроить для …" fills server, port and "Шифрование" for the sender address
+// (ProviderSetup).
 class frmServerSetup : public QDialog {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ class frmServerSetup : public QDialog {
 
     // The present text of Text1(index).
     QString FieldText(int index) const;
+    // The "Шифрование" choice as stored: "0", "1" or "2".
+    QString SecurityText() const;
 
   protected:
     // No button is the cancel button, so Escape does not close the dialog.
@@ -46,6 +50,7 @@ class frmServerSetup : public QDialog {
     std::array<QLineEdit*, kFieldCount> Text1_{};
     std::array<QPushButton*, 3> Command1_{};
     ProviderSetup* providerSetup_ = nullptr;
+    SecurityChoice* Security_ = nullptr;
     QLabel* PasswordWarning_ = nullptr;
     bool passwordUnreadable_ = false;
     bool passwordTyped_ = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/numeric_value.h"
+#include "mail_sender/base64.h"
 
 namespace quillpost {
 namespace {
@@ -16,22 +17,6 @@ std::string Command(std::string_view prefix, std::string_view argument, std::str
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char Uppercase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
-    if (text.size() < keyword.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < keyword.size(); ++i) {
-        if (Uppercase(text[i]) != Uppercase(keyword[i])) {
-            return false;
-        }
-    }
-    return text.size() == keyword.size() || text[keyword.size()] == ' ';
 }
 
 }  // namespace
@@ -52,6 +37,18 @@ std::string RcptToCommand(std::string_view recipient) {
     return Command("RCPT TO:<", recipient, ">");
 }
 
+std::string AuthPlainCommand(std::string_view login, std::string_view password) {
+    Bytes response;
+    response.reserve(login.size() + password.size() + 2);
+    response.push_back(0);
+    response.insert(response.end(), login.begin(), login.end());
+    response.push_back(0);
+    response.insert(response.end(), password.begin(), password.end());
+    const Bytes encoded = EncodeBase64(response);
+    std::fill(response.begin(), response.end(), 0);  // the password does not linger here
+    return Command("AUTH PLAIN ", std::string(encoded.begin(), encoded.end()), "");
+}
+
 double ReplyCode(std::string_view reply) {
     return NumericValue(reply.substr(0, 3));
 }
@@ -59,22 +56,6 @@ double ReplyCode(std::string_view reply) {
 bool IsContinuationLine(std::string_view line) {
     return line.size() >= 4 && IsDigit(line[0]) && IsDigit(line[1]) && IsDigit(line[2]) &&
            line[3] == '-';
-}
-
-bool OffersExtension(std::string_view ehloReply, std::string_view keyword) {
-    std::size_t lineEnd = ehloReply.find('\n');  // the first line greets
-    while (lineEnd != std::string_view::npos) {
-        ehloReply.remove_prefix(lineEnd + 1);
-        lineEnd = ehloReply.find('\n');
-        std::string_view line = ehloReply.substr(0, lineEnd);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        if (line.size() > 4 && StartsWithKeyword(line.substr(4), keyword)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::vector<Bytes> DotStuffedPieces(Bytes message) {

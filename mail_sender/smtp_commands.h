@@ -6,8 +6,9 @@
 
 #include "common/typed_value.h"
 
-// The client side of SMTP as the dialogue speaks it: command texts (RFC 5321, section 4.1.1, and
-// AUTH LOGIN of RFC 4954), reply lines (section 4.2) and data transparency (section 4.5.2).
+// The client side of SMTP as the dialogue speaks it: command texts (RFC 5321, section 4.1.1,
+// AUTH of RFC 4954, STARTTLS of RFC 3207), reply lines (section 4.2) and data transparency
+// (section 4.5.2).
 namespace quillpost {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -15,6 +16,7 @@ inline constexpr std::string_view kAuthLoginCommand = "AUTH LOGIN\r\n";
 inline constexpr std::string_view kDataCommand = "DATA\r\n";
 inline constexpr std::string_view kEndOfData = "\r\n.\r\n";
 inline constexpr std::string_view kQuitCommand = "QUIT\r\n";
+inline constexpr std::string_view kStartTlsCommand = "STARTTLS\r\n";
 
 std::string HeloCommand(std::string_view localHostName);
 std::string EhloCommand(std::string_view localHostName);
@@ -25,6 +27,9 @@ enum class EnvelopeText { Ascii, Utf8 };
 std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);
+// "AUTH PLAIN " and the initial response of RFC 4616: NUL, login, NUL, password, in UTF-8 as
+// given, in Base64.
+std::string AuthPlainCommand(std::string_view login, std::string_view password);
 
 // The code of a reply: the number its first three characters form, blanks ignored; 0 when they
 // do not begin with one. Not rounded ("2.5 ok" gives 2.5).
@@ -32,10 +37,6 @@ double ReplyCode(std::string_view reply);
 
 // A line (without its line end) of a multi-line reply that more lines follow: "ddd-".
 bool IsContinuationLine(std::string_view line);
-
-// Whether the reply to EHLO names the extension: a line after the first that begins with the
-// keyword, in any case, followed by its end or a space (RFC 5321, section 4.1.1.1).
-bool OffersExtension(std::string_view ehloReply, std::string_view keyword);
 
 // The message with every line that begins with "." given one more "." in front, as pieces to send
 // one after the other. When no line needs it, the message itself is the only piece, moved rather

@@ -333,6 +333,7 @@ class FrmServerSetupTest : public QObject {
         QTest::mouseClick(ProviderButton(dialog), Qt::LeftButton);
         QCOMPARE(dialog.FieldText(1), QString("smtp.gmail.com"));
         QCOMPARE(dialog.FieldText(2), QString("465"));
+        QCOMPARE(dialog.SecurityText(), QString("2"));
         QVERIFY(ProviderStatus(dialog)->text().contains("smtp.gmail.com, порт 465, SSL/TLS"));
         QVERIFY(ProviderStatus(dialog)->text().contains(
             "<a href=\"https://support.google.com/accounts/answer/185833\">"));
@@ -345,21 +346,25 @@ class FrmServerSetupTest : public QObject {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("security");
         QTest::addColumn<QString>("status");
         QTest::newRow("found") << "ivan@quillpost.test"
                                << "mail.quillpost.test"
                                << "587"
+                               << "1"
                                << "Найден сервер: mail.quillpost.test, порт 587, STARTTLS.";
         QTest::newRow("not found")
             << "ivan@nowhere.test"
             << "localhost"
             << "25"
+            << "0"
             << "Не удалось определить сервер для nowhere.test: укажите его вручную";
     }
     void unlistedDomainIsLookedUpWithoutBlocking() {
         QFETCH(QString, address);
         QFETCH(QString, server);
         QFETCH(QString, port);
+        QFETCH(QString, security);
         QFETCH(QString, status);
         const testing::FakeDnsServer dns(
             {}, {{"_submission._tcp.quillpost.test.", {{0, 0, 587, "mail.quillpost.test."}}}});
@@ -376,6 +381,7 @@ class FrmServerSetupTest : public QObject {
         QVERIFY(ProviderButton(dialog)->isEnabled());
         QCOMPARE(dialog.FieldText(1), server);
         QCOMPARE(dialog.FieldText(2), port);
+        QCOMPARE(dialog.SecurityText(), security);
     }
 
   private:

@@ -71,9 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"--subject", "s", "-t"}, "option '-t' needs a value"},
         BadUsage{{"--provider", "yandex"}, "--provider must be auto, not 'yandex'"},
         BadUsage{{"--provider", "auto", "--server", "localhost"},
-                 "--provider cannot be used with --server or --port"},
+                 "--provider cannot be used with --server, --port or --tls"},
+        BadUsage{{"--tls", "ssl", "--provider", "auto"},
+                 "--provider cannot be used with --server, --port or --tls"},
         BadUsage{{"-p", "25", "--provider=auto"},
-                 "--provider cannot be used with --server or --port"},
+                 "--provider cannot be used with --server, --port or --tls"},
         BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},
         BadUsage{{"--priority", "3"}, "--priority must be low, normal or high, not '3'"},
         BadUsage{{"--port", "65536"}, "--port needs a whole number from 0 to 65535, not '65536'"},
@@ -89,17 +91,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "--body and --body-file cannot be used together"},
         BadUsage{{"--body-file", "-", "--password-file", "-"},
                  "--body-file and --password-file cannot both read standard input"},
-        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"}),
+        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"},
+        BadUsage{{"--tls", "tls"}, "--tls must be none, starttls or ssl, not 'tls'"},
+        BadUsage{{"--tls", "SSL"}, "--tls must be none, starttls or ssl, not 'SSL'"},
+        BadUsage{{"--trust-fingerprint", "ab:cd"},
+                 "--trust-fingerprint needs a SHA-256 fingerprint of 64 hexadecimal digits, not "
+                 "'ab:cd'"}),
     [](const auto& info) { return NameOf(info.param); });
 
 TEST(CommandLineTest, HelpListsTheOptions) {
     const TemporaryFolder home;
     const auto result = RunSender({"--help"}, home.Path());
     EXPECT_EQ(result.ExitCode, 0);
-    for (const char* option :
-         {"--server", "--port", "--from", "--from-name", "--login", "--password-file", "--to",
-          "--subject", "--body", "--body-file", "--attach", "--priority", "--print-message",
-          "--no-settings", "--timeout", "--quiet", "--progress", "--help", "--version"}) {
+    for (const char* option : {"--server",
+                               "--port",
+                               "--from",
+                               "--from-name",
+                               "--login",
+                               "--password-file",
+                               "--to",
+                               "--subject",
+                               "--body",
+                               "--body-file",
+                               "--attach",
+                               "--priority",
+                               "--print-message",
+                               "--no-settings",
+                               "--timeout",
+                               "--quiet",
+                               "--progress",
+                               "--help",
+                               "--version",
+                               "--tls",
+                               "--cafile",
+                               "--trust-fingerprint"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(result.Err, "");

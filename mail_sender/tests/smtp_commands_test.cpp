@@ -30,6 +30,12 @@ TEST(SmtpCommandsTest, CommandsAreByteExact) {
     EXPECT_EQ(kDataCommand, "DATA\r\n");
     EXPECT_EQ(kEndOfData, "\r\n.\r\n");
     EXPECT_EQ(kQuitCommand, "QUIT\r\n");
+    EXPECT_EQ(kStartTlsCommand, "STARTTLS\r\n");
+    // RFC 4616's example, and a login and password in UTF-8.
+    EXPECT_EQ(AuthPlainCommand("tim", "tanstaaftanstaaf"),
+              "AUTH PLAIN AHRpbQB0YW5zdGFhZnRhbnN0YWFm\r\n");
+    EXPECT_EQ(AuthPlainCommand("юзер", "пароль"),
+              "AUTH PLAIN ANGO0LfQtdGAANC/0LDRgNC+0LvRjA==\r\n");
 }
 
 TEST(SmtpCommandsTest, ReplyCodeReadsTheFirstThreeCharacters) {
@@ -53,23 +59,6 @@ TEST(SmtpCommandsTest, ContinuationLinesHaveThreeDigitsAndAHyphen) {
     EXPECT_FALSE(IsContinuationLine("25-x"));
     EXPECT_FALSE(IsContinuationLine("abc-def"));
     EXPECT_FALSE(IsContinuationLine(""));
-}
-
-TEST(SmtpCommandsTest, ExtensionsAreKeywordsOfTheLinesAfterTheFirst) {
-    const std::string_view reply =
-        "250-mail.test SMTPUTF8 greets you\r\n"
-        "250-SIZE 1000\r\n"
-        "250-smtputf8\r\n"
-        "250 AUTH LOGIN PLAIN\r\n";
-    EXPECT_TRUE(OffersExtension(reply, "SMTPUTF8"));
-    EXPECT_TRUE(OffersExtension(reply, "size"));
-    EXPECT_TRUE(OffersExtension(reply, "AUTH"));
-    EXPECT_FALSE(OffersExtension(reply, "LOGIN"));
-    EXPECT_FALSE(OffersExtension(reply, "SIZ"));
-    EXPECT_FALSE(OffersExtension("250 mail.test SMTPUTF8\r\n", "SMTPUTF8"));
-    EXPECT_FALSE(OffersExtension("250-mail.test\r\n250 SMTPUTF8X\r\n", "SMTPUTF8"));
-    EXPECT_TRUE(OffersExtension("250-mail.test\n250 SMTPUTF8", "SMTPUTF8"));
-    EXPECT_FALSE(OffersExtension("", "SMTPUTF8"));
 }
 
 TEST(SmtpCommandsTest, DotStuffingDoublesEveryLeadingDot) {
