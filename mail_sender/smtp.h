@@ -95,10 +95,10 @@ class SMTP {
 
     // Every step of Send before connecting: cleans and filters the recipients, checks the sender,
     // recipients and attachment names, writes the addresses' domains as A-labels (refusing one
-    // that IDNA refuses), and composes MessageText. Returns the error text that Send
-    // would raise through ErrorSend, or nullopt when the message is ready. The recipients, and
-    // while a dialogue is under way also the message, change only on success; otherwise the
-    // previous message is dropped before the new one is composed.
+    // that IDNA refuses), and composes MessageText. Returns the error text that Send would raise
+    // through ErrorSend, or nullopt when the message is ready. The recipients, and while a
+    // dialogue is under way also the message, change only on success; otherwise the previous
+    // message is dropped before the new one is composed.
     std::optional<std::string> PrepareMessage();
 
     // The message composed by the last PrepareMessage. It is moved out to the socket when the

@@ -23,8 +23,6 @@ class SubmissionDiscovery {
     // False when the domain is not a valid name or the look-up cannot start; no completion then.
     bool Start(std::string_view domain, Completion done);
 
-    bool Pending() const { return lookup_.Pending(); }
-
   private:
     bool Ask(SubmissionSecurity security);
     void OnRecords(SubmissionSecurity security, int32_t error,

@@ -39,8 +39,6 @@ class ServiceLookup {
     // False when the look-up cannot start; no completion comes then.
     bool Start(std::string_view name, Completion done);
 
-    bool Pending() const { return request_ != 0; }
-
   private:
     void Complete(int32_t request, int32_t error);
 

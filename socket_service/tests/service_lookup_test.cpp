@@ -48,7 +48,6 @@ TEST_F(ServiceLookupTest, RecordsComeAsTheServerGaveThem) {
     EXPECT_EQ(result->Error, 0);
     EXPECT_EQ(result->Records, (std::vector<ServiceRecord>{{10, 5, 587, "mail.quillpost.test"},
                                                            {20, 0, 2587, "backup.test"}}));
-    EXPECT_FALSE(lookup_.Pending());
 }
 
 TEST_F(ServiceLookupTest, ServiceNotOfferedHasAnEmptyTarget) {
