@@ -384,6 +384,25 @@ class FrmServerSetupTest : public QObject {
         QCOMPARE(dialog.SecurityText(), security);
     }
 
+    void changedAddressDropsTheLookUpUnderWay() {
+        const testing::FakeDnsServer dns(
+            {}, {{"_submission._tcp.quillpost.test.", {{0, 0, 587, "mail.quillpost.test."}}}});
+        QVERIFY(winsock::UseDnsServersForTesting(dns.Address()));
+        const QtLoopHost loopHost;
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 3)->setText("ivan@quillpost.test");
+        QTest::mouseClick(ProviderButton(dialog), Qt::LeftButton);
+        Field(dialog, 3)->setText("ivan@yandex.ru");
+        QCOMPARE(ProviderStatus(dialog)->text(), QString());
+        QVERIFY(ProviderButton(dialog)->isEnabled());
+        QCOMPARE(ProviderButton(dialog)->text(), QString("Настроить для Яндекс"));
+        QTest::qWait(300);  // the answer for quillpost.test comes meanwhile and reaches nobody
+        QVERIFY(dns.QueriesSeen() >= 1);
+        QCOMPARE(dialog.FieldText(1), QString("localhost"));
+        QCOMPARE(ProviderStatus(dialog)->text(), QString());
+    }
+
   private:
     static QString StorePath() {
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
