@@ -9,6 +9,7 @@
 #include "mail_sender/huge_page_advice.h"
 #include "mail_sender/line_breaks.h"
 #include "mail_sender/message_date.h"
+#include "mail_sender/parallel_attachment_encoder.h"
 
 namespace quillpost {
 namespace {
@@ -96,12 +97,14 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     AppendAnsi(message, head);
     AppendWithCrLf(message, body);
     AppendAnsi(message, kBodyEnd);
+    ParallelAttachmentEncoder attachmentLines;
     for (std::size_t i = 0; i < files.size(); ++i) {
         AppendAnsi(message, attachmentHeads[i]);
-        AppendFileBase64Lines(message, files[i]);
+        attachmentLines.Reserve(message, files[i]);
         AppendAnsi(message, kCrLf);
     }
     AppendAnsi(message, kMessageEnd);
+    attachmentLines.EncodeInto(message);
     return message;
 }
 

@@ -6,13 +6,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" bench >/dev/null
 bench="$top/build-bench/bench"
 
-echo "== Base64 and the composer, against base64 -w 76"
+echo "== Composing 100 MiB, against base64 -w 76"
 "$top/bench/base64_vs_coreutils.sh" "$top/build-bench"
 echo "== Notification dispatch, 10 against 10,000 registered sockets"
 "$bench/dispatch_benchmark"
 echo "== SendData against a plain blocking send loop"
 "$bench/send_benchmark"
-echo "== quillpost-send --print-message with a 100 MiB attachment"
-"$top/bench/print_message_benchmark.sh"
-echo "== quillpost-send against curl and swaks, to smtp-sink"
+echo "== quillpost-send against curl and swaks, to smtp-sink and to the fast sink"
 "$top/bench/send_benchmarks.sh"
