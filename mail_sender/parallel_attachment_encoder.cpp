@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "mail_sender/base64.h"
 #include "mail_sender/base64_lines.h"
 #include "mail_sender/page_aligned_buffer.h"
+#include "mail_sender/page_prefault.h"
 
 namespace quillpost {
 namespace {
@@ -22,56 +24,64 @@ constexpr std::size_t kBytesPerThread = 4 << 20;
 constexpr std::size_t kBlockBytes = kBase64FileBlockSize;
 constexpr std::size_t kBlockLinesSize = kBlockBytes / kBase64LineBytes * kBase64WrappedLineSize;
 
-struct Block {
-    const AttachmentFile* File;
-    std::size_t Offset;  // in the file
-    uint8_t* Out;        // where its lines go
-};
+// Pages are prefaulted in slices of a huge page.
+constexpr std::size_t kPrefaultSlice = 2 << 20;
 
-// The work, in message order, and the first failure, which stops everyone.
-class BlockQueue {
-  public:
-    explicit BlockQueue(std::vector<Block> blocks) : blocks_(std::move(blocks)) {}
-
-    void Work() {
-        const PageAlignedBuffer buffer(kBlockBytes);
+// Runs work(i, thread) for every i below count, spread over `threads` threads numbered from 0, the
+// calling one among them. The first exception stops the rest and is thrown here once every
+// thread has ended.
+void ForEachOnThreads(std::size_t count, std::size_t threads,
+                      const std::function<void(std::size_t, std::size_t)>& work) {
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto worker = [&](std::size_t thread) {
         try {
-            for (std::size_t i; !failed_ && (i = next_++) < blocks_.size();) {
-                const Block& block = blocks_[i];
-                const auto input =
-                    buffer.Data().first(std::min(kBlockBytes, block.File->Size() - block.Offset));
-                block.File->ReadAt(block.Offset, input);
-                EncodeBase64LinesInto(input, block.Out);
+            for (std::size_t i; !failed && (i = next++) < count;) {
+                work(i, thread);
             }
         } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!failure_) {
-                failure_ = std::current_exception();
+            std::lock_guard lock(mutex);
+            if (!failure) {
+                failure = std::current_exception();
             }
-            failed_ = true;
+            failed = true;
         }
-    }
-
-    void RethrowFailure() const {
-        if (failure_) {
-            std::rethrow_exception(failure_);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (std::size_t thread = 1; thread < std::min(threads, count); ++thread) {
+                helpers.emplace_back(worker, thread);
+            }
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones running, and this one, do all the work.
         }
+        worker(0);
     }
-
-  private:
-    std::vector<Block> blocks_;
-    std::atomic<std::size_t> next_ = 0;
-    std::atomic<bool> failed_ = false;
-    std::mutex mutex_;
-    std::exception_ptr failure_;
-};
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
 
 }  // namespace
 
 void ParallelAttachmentEncoder::Reserve(Bytes& message, const AttachmentFile& file) {
+    const std::size_t size = WrappedBase64Length(file.Size());
     rooms_.push_back({&file, message.size()});
     bytes_ += file.Size();
-    message.resize(message.size() + WrappedBase64Length(file.Size()));
+    // Clearing fresh pages is most of what writing a large buffer first costs; the kernel does it
+    // for several threads at once before resize writes its zeros.
+    if (message.capacity() - message.size() >= size) {
+        uint8_t* room = message.data() + message.size();
+        ForEachOnThreads((size + kPrefaultSlice - 1) / kPrefaultSlice, ThreadsFor(file.Size()),
+                         [room, size](std::size_t slice, std::size_t) {
+                             const std::size_t from = slice * kPrefaultSlice;
+                             PrefaultPages(room + from, std::min(kPrefaultSlice, size - from));
+                         });
+    }
+    message.resize(message.size() + size);
 }
 
 void ParallelAttachmentEncoder::EncodeInto(Bytes& message) const {
@@ -79,6 +89,11 @@ void ParallelAttachmentEncoder::EncodeInto(Bytes& message) const {
 }
 
 void ParallelAttachmentEncoder::EncodeInto(Bytes& message, std::size_t threads) const {
+    struct Block {
+        const AttachmentFile* File;
+        std::size_t Offset;  // in the file
+        uint8_t* Out;        // where its lines go
+    };
     std::vector<Block> blocks;
     blocks.reserve(bytes_ / kBlockBytes + rooms_.size());
     for (const Room& room : rooms_) {
@@ -88,18 +103,19 @@ void ParallelAttachmentEncoder::EncodeInto(Bytes& message, std::size_t threads) 
                  message.data() + room.Offset + offset / kBlockBytes * kBlockLinesSize});
         }
     }
-    BlockQueue queue(std::move(blocks));
-    std::vector<std::jthread> helpers;
-    try {
-        for (std::size_t i = 1; i < threads; ++i) {
-            helpers.emplace_back([&queue] { queue.Work(); });
-        }
-    } catch (const std::system_error&) {
-        // No more threads to be had: the ones running, and this one, do all the work.
+    threads = std::clamp<std::size_t>(std::min(threads, blocks.size()), 1, kMaxThreads);
+    std::vector<PageAlignedBuffer> buffers;  // one for each thread
+    for (std::size_t i = 0; i < threads; ++i) {
+        buffers.emplace_back(kBlockBytes);
     }
-    queue.Work();
-    helpers.clear();  // joins
-    queue.RethrowFailure();
+    ForEachOnThreads(blocks.size(), threads,
+                     [&blocks, &buffers](std::size_t i, std::size_t thread) {
+                         const Block& block = blocks[i];
+                         const auto input = buffers[thread].Data().first(
+                             std::min(kBlockBytes, block.File->Size() - block.Offset));
+                         block.File->ReadAt(block.Offset, input);
+                         EncodeBase64LinesInto(input, block.Out);
+                     });
 }
 
 std::size_t ParallelAttachmentEncoder::ThreadsFor(std::size_t bytes) {
