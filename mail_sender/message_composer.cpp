@@ -72,7 +72,7 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
                      const std::string& /*recipientDisplayName*/,
                      const std::string& cleanedRecipients, const std::string& subject,
                      const std::string& body, int32_t priority,
-                     const std::vector<std::string>& attachments) {
+                     const std::vector<std::string>& attachments, std::size_t* textPartEnd) {
     std::vector<AttachmentFile> files;
     files.reserve(attachments.size());
     for (const std::string& path : attachments) {
@@ -97,6 +97,9 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     AppendAnsi(message, head);
     AppendWithCrLf(message, body);
     AppendAnsi(message, kBodyEnd);
+    if (textPartEnd != nullptr) {
+        *textPartEnd = message.size();
+    }
     ParallelAttachmentEncoder attachmentLines;
     for (std::size_t i = 0; i < files.size(); ++i) {
         AppendAnsi(message, attachmentHeads[i]);
