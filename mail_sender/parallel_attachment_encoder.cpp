@@ -24,9 +24,6 @@ constexpr std::size_t kBytesPerThread = 4 << 20;
 constexpr std::size_t kBlockBytes = kBase64FileBlockSize;
 constexpr std::size_t kBlockLinesSize = kBlockBytes / kBase64LineBytes * kBase64WrappedLineSize;
 
-// Pages are prefaulted in slices of a huge page.
-constexpr std::size_t kPrefaultSlice = 2 << 20;
-
 // Runs work(i, thread) for every i below count, spread over `threads` threads numbered from 0, the
 // calling one among them. The first exception stops the rest and is thrown here once every
 // thread has ended.
@@ -71,15 +68,10 @@ void ParallelAttachmentEncoder::Reserve(Bytes& message, const AttachmentFile& fi
     const std::size_t size = WrappedBase64Length(file.Size());
     rooms_.push_back({&file, message.size()});
     bytes_ += file.Size();
-    // Clearing fresh pages is most of what writing a large buffer first costs; the kernel does it
-    // for several threads at once before resize writes its zeros.
+    // The kernel maps and clears the fresh pages in one go, far quicker than one fault at a time
+    // as resize writes its zeros.
     if (message.capacity() - message.size() >= size) {
-        uint8_t* room = message.data() + message.size();
-        ForEachOnThreads((size + kPrefaultSlice - 1) / kPrefaultSlice, ThreadsFor(file.Size()),
-                         [room, size](std::size_t slice, std::size_t) {
-                             const std::size_t from = slice * kPrefaultSlice;
-                             PrefaultPages(room + from, std::min(kPrefaultSlice, size - from));
-                         });
+        PrefaultPages(message.data() + message.size(), size);
     }
     message.resize(message.size() + size);
 }
