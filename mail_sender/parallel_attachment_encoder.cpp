@@ -11,7 +11,6 @@
 #include "mail_sender/base64.h"
 #include "mail_sender/base64_lines.h"
 #include "mail_sender/page_aligned_buffer.h"
-#include "mail_sender/page_prefault.h"
 
 namespace quillpost {
 namespace {
@@ -68,11 +67,6 @@ void ParallelAttachmentEncoder::Reserve(Bytes& message, const AttachmentFile& fi
     const std::size_t size = WrappedBase64Length(file.Size());
     rooms_.push_back({&file, message.size()});
     bytes_ += file.Size();
-    // The kernel maps and clears the fresh pages in one go, far quicker than one fault at a time
-    // as resize writes its zeros.
-    if (message.capacity() - message.size() >= size) {
-        PrefaultPages(message.data() + message.size(), size);
-    }
     message.resize(message.size() + size);
 }
 

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/error_record.h"
 #include "mail_sender/attachment_error.h"
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
+#include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -72,6 +74,21 @@ std::string WithoutPassword(std::string text, const std::string& password) {
     return text;
 }
 
+// Composing less than this takes a few milliseconds: it stays on the calling thread.
+constexpr std::uintmax_t kOwnThreadFrom = 8 << 20;
+
+// The attachments' total size as the files are now; one that cannot be read counts nothing here
+// and is reported by the composer.
+std::uintmax_t AttachmentBytes(const std::vector<std::string>& paths) {
+    std::uintmax_t bytes = 0;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        bytes += error ? 0 : size;
+    }
+    return bytes;
+}
+
 Bytes ToBytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -102,7 +119,16 @@ void SMTP::Reset() {
 }
 
 void SMTP::Send() {
-    if (auto error = PrepareMessage()) {
+    if (Composing_) {
+        if (auto error = Prepare(ComposeOn::OwnThread)) {
+            RaiseErrorSend(*error);
+        }
+        return;
+    }
+    Composing_ = true;
+    const std::optional<std::string> error = Prepare(ComposeOn::OwnThread);
+    Composing_ = false;
+    if (error) {
         RaiseErrorSend(*error);
         return;
     }
@@ -110,6 +136,10 @@ void SMTP::Send() {
 }
 
 std::optional<std::string> SMTP::PrepareMessage() {
+    return Prepare(ComposeOn::ThisThread);
+}
+
+std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     RecipientList recipients = ParseRecipients(MailTo);
     if (HasLineBreakOrNul(MailFrom)) {
         return kUnsafeSenderText;
@@ -130,14 +160,36 @@ std::optional<std::string> SMTP::PrepareMessage() {
     if (SocketIsFree()) {
         MessageText_ = Bytes();
     }
+    const uint64_t preparation = ++Preparations_;
+    std::size_t textPartEnd = 0;
+    // The work has copies of everything it reads: a handler may change the properties meanwhile.
+    auto compose = [&textPartEnd, name = MailFromName, from = MailFrom, toName = MailToName,
+                    cleaned = std::move(recipients.Cleaned), subject = MailSubject, body = MailBody,
+                    priority = MailPriority, attachments = Attachments] {
+        return ComposeMessage(name, from, toName, cleaned, subject, body, priority, attachments,
+                              &textPartEnd);
+    };
+    Bytes message;
     try {
-        MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Cleaned,
-                                      MailSubject, MailBody, MailPriority, Attachments);
+        message = where == ComposeOn::OwnThread && AttachmentBytes(Attachments) >= kOwnThreadFrom
+                      ? RunOffThread(compose)
+                      : compose();
     } catch (const AttachmentError& error) {
-        return error.what();
+        return Superseded(preparation) ? std::nullopt : std::optional<std::string>(error.what());
     }
+    // A Send made while this one composed has the newer message; it stands.
+    if (Superseded(preparation)) {
+        return std::nullopt;
+    }
+    MessageText_ = std::move(message);
+    MessageTextPartEnd_ = textPartEnd;
+    StoredPreparation_ = preparation;
     Recipients_ = std::move(recipients.Envelope);
     return std::nullopt;
+}
+
+bool SMTP::Superseded(uint64_t preparation) const {
+    return StoredPreparation_ > preparation;
 }
 
 void SMTP::WinsockSendData(const std::string& strMsg) {
@@ -259,7 +311,7 @@ void SMTP::SendNextRecipient() {
 // SendData replaces whatever is still waiting to go out, so each later piece, the end-of-data
 // line last, is handed over only once the one before has gone out whole (SendComplete).
 void SMTP::SendMessageText() {
-    std::vector<Bytes> pieces = DotStuffedPieces(std::move(MessageText_));
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(MessageText_), MessageTextPartEnd_);
     MessageText_.clear();
     Unsent_.clear();
     for (std::size_t i = 1; i < pieces.size(); ++i) {

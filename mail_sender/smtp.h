@@ -48,13 +48,17 @@ class SMTP {
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
 
-    // Prepares the message (see PrepareMessage) and, when the socket is closed or in its error
-    // state, connects and waits for the greeting: up to 50 passes of about 100 ms, each raising
+    // Prepares the message (see PrepareMessage; a large one is composed on a thread of its own
+    // while this thread keeps handling its messages and the host's events, as in the greeting
+    // wait) and, when the socket is closed or in its error state, connects and waits for the
+    // greeting: up to 50 passes of about 100 ms, each raising
     // StatusChange("[NN/50] Подключение к серверу. Ожидается ответ..."). Returns once the greeting
     // has been answered, after the wait has timed out (ErrorSend, then StatusChange("Соединение
     // закрыто")), or at once when a dialogue is already under way; a dialogue under way goes on
     // with the rebuilt recipients and message. A preparation error is raised through ErrorSend
-    // and nothing is connected.
+    // and nothing is connected. A Send made from an event handler while another Send composes
+    // is handled as one made during the greeting wait: it rebuilds the recipients and the message
+    // and connects nothing; the Send that was composing sends that newest message.
     void Send();
 
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
@@ -98,6 +102,10 @@ class SMTP {
     EventHandlers Events;
 
   private:
+    enum class ComposeOn { ThisThread, OwnThread };
+    std::optional<std::string> Prepare(ComposeOn where);
+    // Whether a preparation started after this one has stored its message.
+    bool Superseded(uint64_t preparation) const;
     void ConnectAndWait();
     void OnDataArrival();
     void OnSendComplete();
@@ -123,6 +131,10 @@ class SMTP {
     std::string ReplyText_;
     bool WaitingForGreeting_ = false;
     Bytes MessageText_;
+    std::size_t MessageTextPartEnd_ = 0;  // only the lines before it can begin with "."
+    bool Composing_ = false;              // a Send further up the stack is composing
+    uint64_t Preparations_ = 0;           // preparations started
+    uint64_t StoredPreparation_ = 0;      // the one whose message MessageText_ holds
     std::deque<std::string> Recipients_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out

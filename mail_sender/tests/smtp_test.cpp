@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
+#include "socket_service/message_loop.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 
@@ -279,6 +282,86 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
         << "received " << server.Message().size() << " bytes of " << expected.size();
     EXPECT_TRUE(smtp.MessageText().empty()) << "the message is moved out, not copied";
     std::remove(attachment.c_str());
+}
+
+// Large enough to be composed on a thread of its own.
+class SmtpLargeAttachmentTest : public ::testing::Test {
+  protected:
+    SmtpLargeAttachmentTest() {
+        std::mt19937 random(11);
+        std::string bytes(9 << 20, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        std::ofstream(attachment_, std::ios::binary) << bytes;
+    }
+    ~SmtpLargeAttachmentTest() override { std::remove(attachment_.c_str()); }
+
+    // Runs handler from the loop as soon as the loop handles its messages.
+    void PostToLoop(std::function<void()> handler) {
+        window_ = platform::CreateHiddenWindow("STATIC", "test");
+        const platform::MessageId id = platform::RegisterWindowMessage("smtp_test.Posted");
+        platform::SetWindowProc(window_,
+                                [id, handler](platform::WindowHandle, platform::MessageId message,
+                                              platform::WParam, platform::LParam) {
+                                    if (message == id) {
+                                        handler();
+                                    }
+                                    return intptr_t{0};
+                                });
+        platform::PostMessage(window_, id, 0, 0);
+    }
+
+    const std::string attachment_ = ::testing::TempDir() + "smtp_test_composed_aside.bin";
+    platform::WindowHandle window_ = 0;
+};
+
+TEST_F(SmtpLargeAttachmentTest, TheLoopRunsWhileTheMessageIsComposed) {
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Attachments = {attachment_};
+    std::optional<int32_t> stateWhenHandled;
+    PostToLoop([&] { stateWhenHandled = smtp.Winsock1().State(); });
+    smtp.Send();
+    EXPECT_EQ(stateWhenHandled, sckClosed) << "handled before the connection was started";
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.Lines().back(), "sent");
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    EXPECT_TRUE(testing::WithoutDateLine(server.Message()) ==
+                testing::WithoutDateLine(testing::OnTheWire(smtp.MessageText())));
+    platform::DestroyWindow(window_);
+}
+
+// As the compose window does it: Reset, new properties, Send. The newer message is the one sent,
+// over the one connection the first Send opens.
+TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsNothing) {
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Attachments = {attachment_};
+    std::optional<int32_t> stateAfterSecondSend;
+    PostToLoop([&] {
+        smtp.Reset();
+        Address(smtp, server.Port());
+        smtp.MailTo = "only@mail.test";
+        smtp.MailBody = "the newer message";
+        smtp.Send();
+        stateAfterSecondSend = smtp.Winsock1().State();
+    });
+    smtp.Send();
+    EXPECT_EQ(stateAfterSecondSend, sckClosed);
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().back(), "sent");
+    EXPECT_NE(server.Message().find("the newer message"), std::string::npos);
+    EXPECT_EQ(server.Message().find("smtp_test_composed_aside.bin"), std::string::npos);
+    platform::DestroyWindow(window_);
 }
 
 // Takes about five seconds: the whole greeting wait.
