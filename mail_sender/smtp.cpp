@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "common/error_record.h"
-#include "mail_sender/attachment_error.h"
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
+#include "mail_sender/message_error.h"
 #include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp_commands.h"
@@ -164,9 +164,9 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     std::size_t textPartEnd = 0;
     // The work has copies of everything it reads: a handler may change the properties meanwhile.
     auto compose = [&textPartEnd, name = MailFromName, from = MailFrom, toName = MailToName,
-                    cleaned = std::move(recipients.Cleaned), subject = MailSubject, body = MailBody,
+                    envelope = recipients.Envelope, subject = MailSubject, body = MailBody,
                     priority = MailPriority, attachments = Attachments] {
-        return ComposeMessage(name, from, toName, cleaned, subject, body, priority, attachments,
+        return ComposeMessage(name, from, toName, envelope, subject, body, priority, attachments,
                               &textPartEnd);
     };
     Bytes message;
@@ -174,7 +174,7 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
         message = where == ComposeOn::OwnThread && AttachmentBytes(Attachments) >= kOwnThreadFrom
                       ? RunOffThread(compose)
                       : compose();
-    } catch (const AttachmentError& error) {
+    } catch (const MessageError& error) {
         return Superseded(preparation) ? std::nullopt : std::optional<std::string>(error.what());
     }
     // A Send made while this one composed has the newer message; it stands.
