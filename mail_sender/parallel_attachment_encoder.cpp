@@ -82,17 +82,22 @@ void ParallelAttachmentEncoder::EncodeInto(Bytes& message, std::size_t threads) 
     };
     std::vector<Block> blocks;
     blocks.reserve(bytes_ / kBlockBytes + rooms_.size());
+    std::size_t largest = 0;
     for (const Room& room : rooms_) {
+        largest = std::max(largest, room.File->Size());
         for (std::size_t offset = 0; offset < room.File->Size(); offset += kBlockBytes) {
             blocks.push_back(
                 {room.File, offset,
                  message.data() + room.Offset + offset / kBlockBytes * kBlockLinesSize});
         }
     }
+    if (blocks.empty()) {
+        return;
+    }
     threads = std::clamp<std::size_t>(std::min(threads, blocks.size()), 1, kMaxThreads);
-    std::vector<PageAlignedBuffer> buffers;  // one for each thread
+    std::vector<PageAlignedBuffer> buffers;  // one for each thread, as large as a block needs
     for (std::size_t i = 0; i < threads; ++i) {
-        buffers.emplace_back(kBlockBytes);
+        buffers.emplace_back(std::min(kBlockBytes, largest));
     }
     ForEachOnThreads(blocks.size(), threads,
                      [&blocks, &buffers](std::size_t i, std::size_t thread) {
