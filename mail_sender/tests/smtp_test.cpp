@@ -284,7 +284,7 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
     std::remove(attachment.c_str());
 }
 
-// Large enough to be composed on a thread of its own.
+// A send to only@mail.test with an attachment large enough to be composed on a thread of its own.
 class SmtpLargeAttachmentTest : public ::testing::Test {
   protected:
     SmtpLargeAttachmentTest() {
@@ -294,8 +294,14 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
             byte = static_cast<char>(random());
         }
         std::ofstream(attachment_, std::ios::binary) << bytes;
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+        smtp_.Attachments = {attachment_};
     }
-    ~SmtpLargeAttachmentTest() override { std::remove(attachment_.c_str()); }
+    ~SmtpLargeAttachmentTest() override {
+        platform::DestroyWindow(window_);
+        std::remove(attachment_.c_str());
+    }
 
     // Runs handler from the loop as soon as the loop handles its messages.
     void PostToLoop(std::function<void()> handler) {
@@ -312,56 +318,48 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
         platform::PostMessage(window_, id, 0, 0);
     }
 
+    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
+    void Finish() {
+        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
+        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
+        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
+    }
+
     const std::string attachment_ = ::testing::TempDir() + "smtp_test_composed_aside.bin";
+    ScriptedSmtpServer server_{kOneRecipientAccepted};
+    SMTP smtp_;
+    SmtpEventLog log_{smtp_};
     platform::WindowHandle window_ = 0;
 };
 
 TEST_F(SmtpLargeAttachmentTest, TheLoopRunsWhileTheMessageIsComposed) {
-    ScriptedSmtpServer server(kOneRecipientAccepted);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.MailTo = "only@mail.test";
-    smtp.Attachments = {attachment_};
     std::optional<int32_t> stateWhenHandled;
-    PostToLoop([&] { stateWhenHandled = smtp.Winsock1().State(); });
-    smtp.Send();
+    PostToLoop([&] { stateWhenHandled = smtp_.Winsock1().State(); });
+    smtp_.Send();
     EXPECT_EQ(stateWhenHandled, sckClosed) << "handled before the connection was started";
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.Lines().back(), "sent");
-    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
-    EXPECT_TRUE(testing::WithoutDateLine(server.Message()) ==
-                testing::WithoutDateLine(testing::OnTheWire(smtp.MessageText())));
-    platform::DestroyWindow(window_);
+    Finish();
+    ASSERT_EQ(smtp_.PrepareMessage(), std::nullopt);
+    EXPECT_TRUE(testing::WithoutDateLine(server_.Message()) ==
+                testing::WithoutDateLine(testing::OnTheWire(smtp_.MessageText())));
 }
 
 // As the compose window does it: Reset, new properties, Send. The newer message is the one sent,
 // over the one connection the first Send opens.
 TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsNothing) {
-    ScriptedSmtpServer server(kOneRecipientAccepted);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.MailTo = "only@mail.test";
-    smtp.Attachments = {attachment_};
     std::optional<int32_t> stateAfterSecondSend;
     PostToLoop([&] {
-        smtp.Reset();
-        Address(smtp, server.Port());
-        smtp.MailTo = "only@mail.test";
-        smtp.MailBody = "the newer message";
-        smtp.Send();
-        stateAfterSecondSend = smtp.Winsock1().State();
+        smtp_.Reset();
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+        smtp_.MailBody = "the newer message";
+        smtp_.Send();
+        stateAfterSecondSend = smtp_.Winsock1().State();
     });
-    smtp.Send();
+    smtp_.Send();
     EXPECT_EQ(stateAfterSecondSend, sckClosed);
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.WithoutProgress().back(), "sent");
-    EXPECT_NE(server.Message().find("the newer message"), std::string::npos);
-    EXPECT_EQ(server.Message().find("smtp_test_composed_aside.bin"), std::string::npos);
-    platform::DestroyWindow(window_);
+    Finish();
+    EXPECT_NE(server_.Message().find("the newer message"), std::string::npos);
+    EXPECT_EQ(server_.Message().find("smtp_test_composed_aside.bin"), std::string::npos);
 }
 
 // Takes about five seconds: the whole greeting wait.
