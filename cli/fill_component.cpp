@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/settings_store.h"
 #include "cli/input_error.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {

@@ -21,6 +21,7 @@ enum LongOnly : int {
     kPrintMessage,
     kNoSettings,
     kTimeout,
+    kProgress,
 };
 
 constexpr option kOptions[] = {
@@ -40,6 +41,7 @@ constexpr option kOptions[] = {
     {"no-settings", no_argument, nullptr, kNoSettings},
     {"timeout", required_argument, nullptr, kTimeout},
     {"quiet", no_argument, nullptr, 'q'},
+    {"progress", no_argument, nullptr, kProgress},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -82,25 +84,29 @@ std::string OffendingOption(char* argv[]) {
     return std::string{'-', static_cast<char>(optopt)};
 }
 
-// getopt_long takes any unique abbreviation of a long option; a shorter one is ambiguous.
-bool IsAmbiguous(std::string_view typed) {
-    const std::string_view name = typed.substr(2);
-    int matches = 0;
-    for (const option& known : kOptions) {
-        matches += known.name != nullptr && std::string_view(known.name).starts_with(name);
-    }
-    return matches > 1;
+// The long option getopt_long has just taken, as typed and without its value; empty for a short
+// one. optarg is the next argument itself when the value was given apart.
+std::string TypedLongOption(char* argv[]) {
+    const std::string_view typed = optarg != nullptr && optind >= 2 && optarg == argv[optind - 1]
+                                       ? argv[optind - 2]
+                                       : argv[optind - 1];
+    return typed.starts_with("--") ? std::string(typed.substr(0, typed.find('='))) : "";
 }
 
-// getopt_long has refused an option. It leaves optopt 0 for a long name that it does not know or
-// that abbreviates several; it sets optopt to the option's value for a known option given a value
-// it does not take, and to the character of an unknown short option.
-UsageError RefusedOption(char* argv[]) {
-    if (optopt == 0) {
-        const std::string name = OffendingOption(argv);
-        return UsageError{(IsAmbiguous(name) ? "ambiguous option '" : "unknown option '") + name +
-                          "'"};
+// getopt_long would take any unique abbreviation of a long option; this command takes none, so
+// that a mistyped option ("--password" for "--password-file") is never read as another one.
+bool IsWrittenInFull(std::string_view typed) {
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && typed == "--" + std::string(known.name)) {
+            return true;
+        }
     }
+    return false;
+}
+
+// getopt_long has refused an option that is written in full: a known option given a value it
+// does not take (optopt is the option's value), or an unknown short option (its character).
+UsageError RefusedOption() {
     for (const option& known : kOptions) {
         if (known.name != nullptr && known.val == optopt) {
             return UsageError{"option '--" + std::string(known.name) + "' takes no value"};
@@ -114,8 +120,16 @@ UsageError RefusedOption(char* argv[]) {
 std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     SendOptions options;
     opterr = 0;
-    int code = 0;
-    while ((code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1) {
+    for (;;) {
+        optarg = nullptr;  // an option without a value leaves it as the last one set it
+        const int code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+        if (code == -1) {
+            break;
+        }
+        if (const std::string typed = TypedLongOption(argv);
+            !typed.empty() && !IsWrittenInFull(typed)) {
+            return UsageError{"unknown option '" + typed + "'"};
+        }
         switch (code) {
             case 's':
                 options.Server = optarg;
@@ -178,6 +192,9 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case 'q':
                 options.ProgressLines = Progress::Quiet;
                 break;
+            case kProgress:
+                options.Percentage = UploadPercentage::ShownOnATerminal;
+                break;
             case 'h':
                 options.Action = CommandAction::ShowHelp;
                 break;
@@ -187,7 +204,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case ':':
                 return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
             default:
-                return RefusedOption(argv);
+                return RefusedOption();
         }
     }
     if (optind < argc) {
@@ -198,6 +215,10 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     }
     if (options.BodyFile == "-" && options.PasswordFile == "-") {
         return UsageError{"--body-file and --password-file cannot both read standard input"};
+    }
+    // Without one the server would be asked for the empty recipient.
+    if (options.Action == CommandAction::Send && options.To.empty()) {
+        return UsageError{"--to is required to send"};
     }
     return options;
 }
@@ -220,7 +241,7 @@ Server and sender (default: the settings store, else the built-in texts):
                              10 minutes for the message)
 
 Message:
-  -t, --to LIST              recipients separated by ";" or ","
+  -t, --to LIST              recipients separated by ";" or "," (required to send)
       --subject TEXT         subject
   -b, --body TEXT            body
       --body-file FILE       body read from FILE ("-" reads standard input)
@@ -230,9 +251,12 @@ Message:
 Other:
       --print-message        write the message as it would follow DATA and exit
   -q, --quiet                no progress lines
+      --progress             the share of the message sent, when standard error is a
+                             terminal
   -h, --help                 this text
   -V, --version              the version
 
+Long options are written in full: abbreviations are refused.
 Exit status: 0 sent (or printed), 1 not composed or not sent, 2 bad usage.
 )";
 }

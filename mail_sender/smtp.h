@@ -74,6 +74,12 @@ class SMTP {
     // composing sends that newest message.
     void Send();
 
+    // Ends a dialogue under way at once: the connection is closed without the end of data, so
+    // the server drops whatever part of the message it has, and the component is ready for the
+    // next Send (StatusChange("Соединение закрыто"), no ErrorSend, no Sent). A greeting wait in
+    // progress returns. Does nothing when no dialogue is under way or Sent has come.
+    void Abort();
+
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
     // the dialogue with ErrorSend.
     void WinsockSendData(const std::string& strMsg);
@@ -108,11 +114,14 @@ class SMTP {
     // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
     // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
     // more, whole, or a text of send_failure_text.h. StatusChange carries every new step text and
-    // each progress text of the greeting wait.
+    // each progress text of the greeting wait. MessageProgress comes while the message goes out
+    // after DATA, once for every part the socket has taken: bytesSent of bytesTotal (the message
+    // as sent, with the end-of-data line).
     struct EventHandlers {
         std::function<void()> Sent;
         std::function<void(const std::string& Description)> ErrorSend;
         std::function<void(const std::string& Description)> StatusChange;
+        std::function<void(int64_t bytesSent, int64_t bytesTotal)> MessageProgress;
     };
     EventHandlers Events;
 
@@ -144,7 +153,7 @@ class SMTP {
     void OnSocketClosed(int32_t error);
     void OnConnectFailed(int32_t error);
     void OnSendComplete();
-    void OnSendProgress();
+    void OnSendProgress(int32_t bytesSent);
     void OnTimeLimit();
     void HandleReply(const std::string& reply);
     void ActOnReply(double code);
@@ -181,6 +190,8 @@ class SMTP {
     std::deque<std::string> Recipients_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
+    int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_
+    int64_t MessageTotal_ = 0;
     std::unique_ptr<Winsock> Winsock1_;
     platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires

@@ -40,7 +40,7 @@ void SMTP::ListenToSocket() {
         Connected_ ? OnSocketClosed(error) : OnConnectFailed(error);
     };
     events.SendComplete = [this] { OnSendComplete(); };
-    events.SendProgress = [this](int32_t, int32_t) { OnSendProgress(); };
+    events.SendProgress = [this](int32_t bytesSent, int32_t) { OnSendProgress(bytesSent); };
 }
 
 void SMTP::OnDataArrival() {
@@ -96,9 +96,14 @@ void SMTP::OnSendComplete() {
     }
 }
 
-void SMTP::OnSendProgress() {
-    if (Data_ == DataState::Going) {
-        StartLimit(kDataBlockSeconds);
+void SMTP::OnSendProgress(int32_t bytesSent) {
+    if (Data_ != DataState::Going) {
+        return;
+    }
+    StartLimit(kDataBlockSeconds);
+    MessageSent_ += bytesSent;
+    if (Events.MessageProgress) {
+        Events.MessageProgress(MessageSent_, MessageTotal_);
     }
 }
 
@@ -196,8 +201,13 @@ void SMTP::SendMessageText() {
         Unsent_.push_back(std::move(pieces[i]));
     }
     Unsent_.push_back(ToBytes(kEndOfData));
+    MessageSent_ = 0;
+    MessageTotal_ = static_cast<int64_t>(pieces.front().size());
+    for (const Bytes& piece : Unsent_) {
+        MessageTotal_ += static_cast<int64_t>(piece.size());
+    }
     Data_ = DataState::Going;
-    OnSendProgress();
+    StartLimit(kDataBlockSeconds);
     Transmit(std::move(pieces.front()));
 }
 
@@ -256,6 +266,16 @@ void SMTP::EndWithError(const std::string& text) {
     if (Phase_ == Phase::Idle) {
         SetStatusText(smtp_step::Closed);
     }
+}
+
+void SMTP::Abort() {
+    if (Phase_ != Phase::Greeting && Phase_ != Phase::Dialogue) {
+        return;
+    }
+    // The end of data is never handed over, so the server keeps nothing of the message.
+    DropConnection();
+    Busy = false;
+    SetStatusText(smtp_step::Closed);
 }
 
 void SMTP::DropConnection() {

@@ -3,7 +3,7 @@
 # Figures depend on the machine and its load: compare lines of one run, not runs of two days.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh" bench >/dev/null
+"$top/scripts/build.sh" bench
 bench="$top/build-bench/bench"
 
 echo "== Composing 100 MiB, against base64 -w 76"

@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quillpost needs to build, run and test. Quick when all are there.
+# Usage: scripts/install-deps.sh run|test|bench — installs the Debian packages that are missing for
+# that use; quick when all are there. Each set includes the one before it:
+#   run    building and running Quillpost
+#   test   + the test framework and the real peers the tests talk to on 127.0.0.1
+#   bench  + Google Benchmark, postfix (for its smtp-sink), curl and swaks to measure against
 set -euo pipefail
+use=${1:?run, test or bench}
 
-packages=(
+run_packages=(
     build-essential cmake pkg-config
     qt6-base-dev libc-ares-dev libsodium-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    # Real peers the tests and benchmarks talk to on 127.0.0.1.
-    python3 python3-aiosmtpd postfix socat swaks curl time
-    # Running the windows without a display.
-    xvfb xauth
+    # Qt's own texts (file dialogs, context menus, standard buttons) in Russian.
+    qt6-translations-l10n
 )
+test_packages=(
+    libgtest-dev libgmock-dev
+    python3 python3-aiosmtpd
+)
+bench_packages=(
+    libbenchmark-dev
+    postfix curl swaks time
+)
+
+case "$use" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "unknown use: $use (run, test or bench)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +37,11 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-# postfix is only here for its smtp-sink test peer: configure nothing and never start the daemon.
-echo "postfix postfix/main_mailer_type select No configuration" | "${sudo[@]}" debconf-set-selections
+echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *" postfix "* ]]; then
+    # postfix is only here for its smtp-sink: configure nothing and never start the daemon.
+    echo "postfix postfix/main_mailer_type select No configuration" |
+        "${sudo[@]}" debconf-set-selections
+fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

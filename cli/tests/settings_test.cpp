@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/settings_store.h"
 #include "cli/tests/sender_command.h"
+#include "settings/settings_store.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
