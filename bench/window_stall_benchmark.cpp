@@ -16,7 +16,7 @@
 
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
     using namespace quillpost;
