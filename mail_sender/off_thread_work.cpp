@@ -25,9 +25,10 @@ Bytes RunOffThread(const std::function<Bytes()>& work) {
     const auto done = [&result] {
         return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     };
-    while (!done()) {
+    // At least one pass, so that what is waiting is handled however quick the work.
+    do {
         platform::RunUntil(done, kLookEvery);
-    }
+    } while (!done());
     return result.get();
 }
 

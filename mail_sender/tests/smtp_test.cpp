@@ -303,15 +303,12 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
         for (char& byte : bytes) {
             byte = static_cast<char>(random());
         }
-        std::ofstream(attachment_, std::ios::binary) << bytes;
+        attachment_ = folder_.Write("composed_aside.bin", bytes);
         Address(smtp_, server_.Port());
         smtp_.MailTo = "only@mail.test";
         smtp_.Attachments = {attachment_};
     }
-    ~SmtpLargeAttachmentTest() override {
-        platform::DestroyWindow(window_);
-        std::remove(attachment_.c_str());
-    }
+    ~SmtpLargeAttachmentTest() override { platform::DestroyWindow(window_); }
 
     // Runs handler from the loop as soon as the loop handles its messages.
     void PostToLoop(std::function<void()> handler) {
@@ -335,7 +332,8 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
         EXPECT_EQ(log_.WithoutProgress().back(), "sent");
     }
 
-    const std::string attachment_ = ::testing::TempDir() + "smtp_test_composed_aside.bin";
+    testing::TemporaryFolder folder_;
+    std::string attachment_;
     ScriptedSmtpServer server_{kOneRecipientAccepted};
     SMTP smtp_;
     SmtpEventLog log_{smtp_};
@@ -369,7 +367,7 @@ TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsN
     EXPECT_EQ(stateAfterSecondSend, sckClosed);
     Finish();
     EXPECT_NE(server_.Message().find("the newer message"), std::string::npos);
-    EXPECT_EQ(server_.Message().find("smtp_test_composed_aside.bin"), std::string::npos);
+    EXPECT_EQ(server_.Message().find("composed_aside.bin"), std::string::npos);
 }
 
 // After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
