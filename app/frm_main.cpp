@@ -19,6 +19,7 @@
 
 #include "app/application_setup.h"
 #include "app/attachment_list.h"
+#include "app/certificate_trust.h"
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/server_port.h"
@@ -196,6 +197,16 @@ void frmMain::mnuSend_Click() {
     SMTP1_.MailFrom = setting(kFromMail);
     SMTP1_.AuthLogin = setting(kAuthLogin);
     SMTP1_.AuthPassword = setting(kAuthPassword);
+    const std::string security =
+        ReadSetting(kSecurityKey, ServerSetup().SecurityText().toStdString());
+    if (security != "0" && security != "1" && security != "2") {
+        ShowMessage(
+            this, QMessageBox::Critical,
+            QString("Недопустимое значение шифрования: %1").arg(QString::fromStdString(security)));
+        return;
+    }
+    SMTP1_.Security = security[0] - '0';
+    SMTP1_.TrustedCertificate = ReadSetting(kTrustedCertificateKey, "");
     SMTP1_.MailPriority = 4 - Combo1_->currentIndex();
     SMTP1_.MailSubject = Text2_->text().toStdString();
     SMTP1_.MailBody = WithCrLf(Text3_->toPlainText());
@@ -224,6 +235,10 @@ void frmMain::SMTP1_Sent() {
 
 void frmMain::SMTP1_ErrorSend(const QString& description) {
     Status().SetAbortEnabled(SMTP1_.Busy);
+    if (const auto& certificate = SMTP1_.RefusedCertificate()) {
+        OfferCertificateTrust(this, description, QString::fromStdString(certificate->Sha256));
+        return;
+    }
     ShowMessage(this, QMessageBox::Critical, description);
 }
 

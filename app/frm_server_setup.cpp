@@ -9,6 +9,7 @@
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
+#include "app/security_choice.h"
 #include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
@@ -77,6 +78,8 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     }
     Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
     Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+    Security_ = new SecurityChoice(frame, Text1_[kPortField], Text1_[kPasswordField]);
+    connect(Security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
     connect(Text1_[kPasswordField], &QLineEdit::textEdited, this,
             [this] { passwordTyped_ = true; });
 
@@ -104,6 +107,10 @@ QString frmServerSetup::FieldText(int index) const {
     return Text1_.at(index)->text();
 }
 
+QString frmServerSetup::SecurityText() const {
+    return Security_->SettingText();
+}
+
 void frmServerSetup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -119,6 +126,7 @@ void frmServerSetup::Load() {
         Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
         Text1_[i]->setCursorPosition(0);
     }
+    Security_->Load(QString::fromStdString(ReadSetting(kSecurityKey, "0")));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     Text1_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
@@ -165,6 +173,7 @@ bool frmServerSetup::WriteAllSettings() {
         values.emplace_back(kServerSettings[i].Key, FieldText(i).toStdString());
     }
     try {
+        values.emplace_back(kSecurityKey, SecurityText().toStdString());
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {

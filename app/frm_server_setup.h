@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace quillpost {
 
+class SecurityChoice;
+
 // The server settings dialog. Its six fields Text1(0..5) hold the settings of kServerSettings in
 // that order; creating the dialog loads them from the store. "Ok" and "Применить" check the port
 // (1 to 65535) and write all six or none, telling the user why; "Ok", "Отмена" and the close box
@@ -26,6 +28,8 @@ class frmServerSetup : public QDialog {
 
     // The present text of Text1(index).
     QString FieldText(int index) const;
+    // The "Шифрование" choice as stored: "0", "1" or "2".
+    QString SecurityText() const;
 
   protected:
     // No button is the cancel button, so Escape does not close the dialog.
@@ -40,6 +44,7 @@ class frmServerSetup : public QDialog {
 
     std::array<QLineEdit*, kFieldCount> Text1_{};
     std::array<QPushButton*, 3> Command1_{};
+    SecurityChoice* Security_ = nullptr;
     QLabel* PasswordWarning_ = nullptr;
     bool passwordUnreadable_ = false;
     bool passwordTyped_ = false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "tls/certificate_summary.h"
+
 namespace quillpost {
 namespace {
 
@@ -20,6 +22,9 @@ enum LongOnly : int {
     kPriority,
     kPrintMessage,
     kNoSettings,
+    kTls,
+    kCaFile,
+    kTrustFingerprint,
     kTimeout,
     kProgress,
 };
@@ -37,6 +42,9 @@ constexpr option kOptions[] = {
     {"body-file", required_argument, nullptr, kBodyFile},
     {"attach", required_argument, nullptr, 'a'},
     {"priority", required_argument, nullptr, kPriority},
+    {"tls", required_argument, nullptr, kTls},
+    {"cafile", required_argument, nullptr, kCaFile},
+    {"trust-fingerprint", required_argument, nullptr, kTrustFingerprint},
     {"print-message", no_argument, nullptr, kPrintMessage},
     {"no-settings", no_argument, nullptr, kNoSettings},
     {"timeout", required_argument, nullptr, kTimeout},
@@ -71,6 +79,19 @@ std::optional<int32_t> ParsePriority(std::string_view text) {
     }
     if (text == "high") {
         return kHighPriority;
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> ParseSecurity(std::string_view text) {
+    if (text == "none") {
+        return 0;
+    }
+    if (text == "starttls") {
+        return 1;
+    }
+    if (text == "ssl") {
+        return 2;
     }
     return std::nullopt;
 }
@@ -175,6 +196,25 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 }
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
+            case kTls:
+                options.Security = ParseSecurity(optarg);
+                if (!options.Security) {
+                    return UsageError{"--tls must be none, starttls or ssl, not '" +
+                                      std::string(optarg) + "'"};
+                }
+                break;
+            case kCaFile:
+                options.CaFile = optarg;
+                break;
+            case kTrustFingerprint:
+                options.TrustedFingerprint = tls::NormalizedFingerprint(optarg);
+                if (!options.TrustedFingerprint) {
+                    return UsageError{
+                        "--trust-fingerprint needs a SHA-256 fingerprint of 64 "
+                        "hexadecimal digits, not '" +
+                        std::string(optarg) + "'"};
+                }
+                break;
             case kPrintMessage:
                 options.Action = CommandAction::PrintMessage;
                 break;
@@ -232,13 +272,22 @@ Server and sender (default: the settings store, else the built-in texts):
   -p, --port N               SMTP port, 0 to 65535
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
-      --login NAME           login for AUTH LOGIN
+      --login NAME           login for AUTH (PLAIN over TLS when offered, else LOGIN)
       --password-file FILE   the password is the first line of FILE ("-" reads standard
                              input)
       --no-settings          ignore the settings store
       --timeout SECONDS      wait at most SECONDS for each server reply (default: the
                              settings store's "Timeout", else 5 minutes a command and
                              10 minutes for the message)
+
+Encryption (default: the settings store, else none):
+      --tls MODE             none, starttls (port 587 as a rule) or ssl (implicit TLS, port
+                             465); with TLS the server's certificate is checked and nothing
+                             goes out in clear
+      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+      --trust-fingerprint SHA256
+                             accept the server certificate with this SHA-256 fingerprint
+                             whatever else its checks say
 
 Message:
   -t, --to LIST              recipients separated by ";" or "," (required to send)

@@ -32,7 +32,10 @@ struct SendOptions {
     std::optional<std::string> FromName;
     std::optional<std::string> Login;
     std::optional<std::string> PasswordFile;
-    std::optional<int32_t> Timeout;  // seconds, at least 1
+    std::optional<int32_t> Security;  // the component's Security: 0 none, 1 STARTTLS, 2 SSL/TLS
+    std::optional<std::string> CaFile;
+    std::optional<std::string> TrustedFingerprint;  // 64 hexadecimal digits
+    std::optional<int32_t> Timeout;                 // seconds, at least 1
 
     std::string To;  // required to send
     std::string Subject;

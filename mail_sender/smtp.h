@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_reply_assembler.h"
 #include "socket_service/loop_timer.h"
+#include "tls/certificate_summary.h"
 
 namespace quillpost {
 
@@ -55,6 +57,13 @@ class SMTP {
     // of the message to go out, 10 minutes for the reply to the end of data. The greeting wait
     // keeps its 50 passes.
     int32_t Timeout = 0;
+    // Encryption: 0 none (the plain dialogue), 1 STARTTLS, 2 SSL/TLS (implicit TLS from the first
+    // byte). With 1 or 2 the server's certificate is checked against CaFile (a PEM file; empty for
+    // the system's authorities) and MailServer, and a certificate whose SHA-256 fingerprint is
+    // TrustedCertificate is accepted whatever else its checks say.
+    int32_t Security = 0;
+    std::string CaFile;
+    std::string TrustedCertificate;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
@@ -104,6 +113,12 @@ class SMTP {
     // The reply that the dialogue acted on last, whole, with the password masked as in ErrorSend;
     // after the end it is the reply that ended the dialogue.
     const std::string& ReplyText() const { return ReplyText_; }
+
+    // The server certificate that ended the last dialogue by failing its checks (not trusted,
+    // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
+    const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
+        return RefusedCertificate_;
+    }
 
     // The contained socket control. Its OnClose, Connect, DataArrival, Error, SendComplete and
     // SendProgress events belong to the component; ConnectionRequest is free for the host.
@@ -158,6 +173,18 @@ class SMTP {
     void HandleReply(const std::string& reply);
     void ActOnReply(double code);
     void SendNextRecipient();
+    // MAIL FROM, once the message fits the server's SIZE.
+    void SendSender();
+
+    // smtp_secure.cpp: encrypted submission (Security 1 and 2).
+    bool Encrypted() const { return Security == 1 || Security == 2; }
+    void StartImplicitTls();
+    // Acts on the reply when encrypted submission owns it; false leaves it to the table.
+    bool ActOnSecureReply(double code, const std::string& reply);
+    void OnSecureConnect();
+    void OnTlsFailure(const std::string& description);
+    void Identify();
+    void Authenticate();
     void SendMessageText();
     void Quit();
     // The step a failure text names: the status text, or kConnectingStep before the dialogue
@@ -188,6 +215,9 @@ class SMTP {
     uint64_t Preparations_ = 0;           // preparations started
     uint64_t StoredPreparation_ = 0;      // the one whose message MessageText_ holds
     std::deque<std::string> Recipients_;
+    SmtpCapabilities Capabilities_;  // of the last EHLO reply over TLS
+    bool AuthPlainSent_ = false;
+    std::optional<tls::CertificateSummary> RefusedCertificate_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_

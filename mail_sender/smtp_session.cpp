@@ -4,10 +4,12 @@
 #include "common/error_record.h"
 #include "mail_sender/message_composer.h"
 #include "mail_sender/secret_mask.h"
+#include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "socket_control/tls_errors.h"
 #include "socket_control/winsock.h"
 
 namespace quillpost {
@@ -19,8 +21,15 @@ constexpr int32_t kDataBlockSeconds = 3 * 60;
 constexpr int32_t kEndOfDataReplySeconds = 10 * 60;
 
 // A server may echo what it was sent, and its reply is shown to the user.
-std::string WithoutPassword(std::string text, const std::string& password) {
-    return MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)), password);
+std::string WithoutPassword(std::string text, const std::string& login,
+                            const std::string& password) {
+    // Every form the password goes out in: AUTH LOGIN's line, AUTH PLAIN's response, itself.
+    const std::string plain = AuthPlainCommand(login, password);
+    const std::string plainResponse =
+        plain.substr(11, plain.size() - 13);  // "AUTH PLAIN " .. CR LF
+    return MaskSecret(
+        MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)), plainResponse),
+        password);
 }
 
 Bytes ToBytes(std::string_view text) {
@@ -34,11 +43,16 @@ void SMTP::ListenToSocket() {
     events.Connect = [this] { Connected_ = true; };
     events.DataArrival = [this](int32_t) { OnDataArrival(); };
     events.OnClose = [this] { OnSocketClosed(0); };
-    events.Error = [this](int16_t number, std::string&, int32_t, const std::string&,
+    events.Error = [this](int16_t number, std::string& description, int32_t, const std::string&,
                           const std::string&, int32_t, bool&) {
         const auto error = static_cast<int32_t>(static_cast<uint16_t>(number));
+        if (IsTlsErrorNumber(error)) {
+            OnTlsFailure(description);
+            return;
+        }
         Connected_ ? OnSocketClosed(error) : OnConnectFailed(error);
     };
+    events.SecureConnect = [this] { OnSecureConnect(); };
     events.SendComplete = [this] { OnSendComplete(); };
     events.SendProgress = [this](int32_t bytesSent, int32_t) { OnSendProgress(bytesSent); };
 }
@@ -119,11 +133,14 @@ void SMTP::HandleReply(const std::string& reply) {
         return;
     }
     Phase_ = Phase::Dialogue;
-    ReplyText_ = WithoutPassword(reply, AuthPassword);
+    ReplyText_ = WithoutPassword(reply, AuthLogin, AuthPassword);
     const double code = ReplyCode(reply);
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Data_ == DataState::Going) {
         EndWithError(code >= 400 ? ReplyText_ : EarlyReplyText(Step(), ReplyText_));
+        return;
+    }
+    if (Encrypted() && ActOnSecureReply(code, reply)) {
         return;
     }
     ActOnReply(code);
@@ -152,8 +169,7 @@ void SMTP::ActOnReply(double code) {
             SendCommand(EncodeTextBase64(AuthPassword) + std::string(kCrLf));
             return;
         case DialogueAction::SetSender:
-            SetStatusText(smtp_step::SettingSender);
-            SendCommand(MailFromCommand(MailFrom));
+            SendSender();
             return;
         case DialogueAction::SetRecipient:
             SendNextRecipient();
@@ -178,6 +194,16 @@ void SMTP::ActOnReply(double code) {
             EndWithError(EndingReplyText(Step(), ReplyText_));
             return;
     }
+}
+
+void SMTP::SendSender() {
+    const uint64_t size = MessageText_.size();
+    if (Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
+        EndWithError(TooLargeText(size, *Capabilities_.SizeLimit));
+        return;
+    }
+    SetStatusText(smtp_step::SettingSender);
+    SendCommand(MailFromCommand(MailFrom));
 }
 
 void SMTP::SendNextRecipient() {

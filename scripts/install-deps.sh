@@ -9,17 +9,23 @@ use=${1:?run, test or bench}
 
 run_packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libc-ares-dev libsodium-dev
+    qt6-base-dev libc-ares-dev libsodium-dev libssl-dev
+    # The system's trusted authorities, for TLS connections to real servers.
+    ca-certificates
     # Qt's own texts (file dialogs, context menus, standard buttons) in Russian.
     qt6-translations-l10n
 )
 test_packages=(
     libgtest-dev libgmock-dev
     python3 python3-aiosmtpd
+    # Makes the tests' certificates at run time.
+    openssl
 )
 bench_packages=(
     libbenchmark-dev
     postfix curl swaks time
+    # Terminates TLS in front of smtp-sink for the encrypted send benchmark.
+    socat
 )
 
 case "$use" in

@@ -25,6 +25,11 @@ inline constexpr ServerSetting kServerSettings[] = {
 
 inline constexpr char kPasswordKey[] = "AuthPassword";
 
+// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0) and the
+// SHA-256 fingerprint of the one server certificate the user chose to trust.
+inline constexpr char kSecurityKey[] = "Security";
+inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
+
 // Raised when the store cannot be written; the Russian text says why.
 class SettingsStoreError : public std::runtime_error {
   public:

@@ -84,17 +84,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "--body and --body-file cannot be used together"},
         BadUsage{{"--body-file", "-", "--password-file", "-"},
                  "--body-file and --password-file cannot both read standard input"},
-        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"}),
+        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"},
+        BadUsage{{"--tls", "tls"}, "--tls must be none, starttls or ssl, not 'tls'"},
+        BadUsage{{"--tls", "SSL"}, "--tls must be none, starttls or ssl, not 'SSL'"},
+        BadUsage{{"--trust-fingerprint", "ab:cd"},
+                 "--trust-fingerprint needs a SHA-256 fingerprint of 64 hexadecimal digits, not "
+                 "'ab:cd'"}),
     [](const auto& info) { return NameOf(info.param); });
 
 TEST(CommandLineTest, HelpListsTheOptions) {
     const TemporaryFolder home;
     const auto result = RunSender({"--help"}, home.Path());
     EXPECT_EQ(result.ExitCode, 0);
-    for (const char* option :
-         {"--server", "--port", "--from", "--from-name", "--login", "--password-file", "--to",
-          "--subject", "--body", "--body-file", "--attach", "--priority", "--print-message",
-          "--no-settings", "--timeout", "--quiet", "--progress", "--help", "--version"}) {
+    for (const char* option : {"--server",
+                               "--port",
+                               "--from",
+                               "--from-name",
+                               "--login",
+                               "--password-file",
+                               "--to",
+                               "--subject",
+                               "--body",
+                               "--body-file",
+                               "--attach",
+                               "--priority",
+                               "--print-message",
+                               "--no-settings",
+                               "--timeout",
+                               "--quiet",
+                               "--progress",
+                               "--help",
+                               "--version",
+                               "--tls",
+                               "--cafile",
+                               "--trust-fingerprint"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(result.Err, "");
