@@ -11,6 +11,8 @@ packages=(
     # Running the windows without a display.
     xvfb xauth
 )
+# scripts/fuzz.sh also needs clang and its libFuzzer runtime: install-deps.sh fuzz.
+if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
