@@ -135,6 +135,10 @@ std::string ToBase64(const std::vector<unsigned char>& bytes) {
 }
 
 std::optional<std::vector<unsigned char>> FromBase64(const std::string& text) {
+    // An empty text seals nothing, and libsodium takes no empty buffer.
+    if (text.empty()) {
+        return std::nullopt;
+    }
     std::vector<unsigned char> bytes(text.size());
     size_t length = 0;
     if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,

@@ -36,7 +36,9 @@ void WriteSetting(const std::string& key, const std::string& value) {
     QSettings store = OpenStore();
     store.setValue(StoreKey(key), QString::fromStdString(stored));
     store.sync();
-    if (store.status() != QSettings::NoError) {
+    // A format error comes from reading a malformed line elsewhere in the file; the value was
+    // written all the same. Only an access error means it was not.
+    if (store.status() == QSettings::AccessError) {
         throw SettingsStoreError("cannot write the setting \"" + key + "\" to " +
                                  store.fileName().toStdString());
     }

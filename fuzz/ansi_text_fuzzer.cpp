@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     AppendAnsi(appended, input);
     std::vector<uint8_t> appendedBytes;
     AppendAnsi(appendedBytes, input);
-    Require(appended == "x" + bytes &&
-                std::string(appendedBytes.begin(), appendedBytes.end()) == bytes,
-            "appending gives what ToAnsi gives");
+    Require(
+        appended == "x" + bytes && std::string(appendedBytes.begin(), appendedBytes.end()) == bytes,
+        "appending gives what ToAnsi gives");
     return 0;
 }

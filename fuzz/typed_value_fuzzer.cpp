@@ -169,7 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             control.PeekData(value, read.VarType, read.MaxLen);
             TypedValue again = untouched;
             control.GetData(again, read.VarType, read.MaxLen);
-            Require(again == value, "GetData gives what PeekData showed");
+            // By bytes, since a NaN is not equal to itself.
+            Require(again.Type() == value.Type() &&
+                        BytesOf(TypedValue(again)) == BytesOf(TypedValue(value)),
+                    "GetData gives what PeekData showed");
         } else {
             control.GetData(value, read.VarType, read.MaxLen);
         }

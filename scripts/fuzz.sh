@@ -52,8 +52,8 @@ for name in "${targets[@]}"; do
     log="$dir/logs/$name.log"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-    edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    findings=$(find "$top/fuzz/findings/$name" -type f 2>/dev/null | wc -l)
+    edges=$({ grep -o 'cov: [0-9]*' "$log" || true; } | tail -1 | cut -d' ' -f2)
+    findings=$({ find "$top/fuzz/findings/$name" -type f 2>/dev/null || true; } | wc -l)
     [ "$findings" -eq 0 ] || status=1
     printf '%-16s %10s executions %8s/s %6s edges covered %3s findings\n' \
         "$name" "${runs:-?}" "${speed:-?}" "${edges:-?}" "$findings"
