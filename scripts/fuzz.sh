@@ -58,4 +58,5 @@ for name in "${targets[@]}"; do
     printf '%-16s %10s executions %8s/s %6s edges covered %3s findings\n' \
         "$name" "${runs:-?}" "${speed:-?}" "${edges:-?}" "$findings"
 done
+rmdir "$top/fuzz/findings" 2>/dev/null || true
 exit $status
