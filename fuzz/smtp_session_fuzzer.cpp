@@ -11,10 +11,12 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzzed_smtp_server.h"
+#include "fuzz/input_fields.h"
 #include "mail_sender/message_composer.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr std::size_t kMaxLine = 998;  // RFC 5321 section 4.5.3.1.6, without CR LF
 
+// The message's fields; a field given twice keeps its last value.
 struct Fields {
     std::string from = "me@example.org";
     std::string to = "you@example.org";
@@ -38,53 +41,26 @@ struct Fields {
     std::string body = "Body";
     std::string login;
     std::string password;
-};
 
-std::string Unescape(std::string_view value) {
-    std::string text;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            text += value[i];
-            continue;
-        }
-        const char c = value[++i];
-        if (c == 'x' && i + 2 < value.size()) {
-            text += static_cast<char>(
-                std::strtol(std::string(value.substr(i + 1, 2)).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            text += c == 'r' ? '\r' : c == 'n' ? '\n' : c == '0' ? '\0' : c;
-        }
-    }
-    return text;
-}
-
-// Reads the field lines at the start of the input and returns the script after them.
-std::string_view ReadFields(std::string_view input, Fields& fields) {
-    const std::pair<std::string_view, std::string*> keys[] = {
-        {"from: ", &fields.from},        {"to: ", &fields.to},     {"name: ", &fields.name},
-        {"subject: ", &fields.subject},  {"body: ", &fields.body}, {"login: ", &fields.login},
-        {"password: ", &fields.password}};
-    while (!input.empty()) {
-        const std::size_t end = input.find('\n');
-        const std::string_view line = input.substr(0, end);
-        if (line.empty()) {
-            return input.substr(1);
-        }
-        bool known = false;
-        for (const auto& [key, field] : keys) {
-            if (line.starts_with(key)) {
-                *field = Unescape(line.substr(key.size()));
-                known = true;
+    // Reads the field lines at the start of the input and returns the script after them.
+    std::string_view Read(std::string_view input) {
+        std::vector<std::string> values[7];
+        std::string* fields[7] = {&from, &to, &name, &subject, &body, &login, &password};
+        const std::string_view script = fuzz::ReadFields(input, {{"from: ", &values[0]},
+                                                                 {"to: ", &values[1]},
+                                                                 {"name: ", &values[2]},
+                                                                 {"subject: ", &values[3]},
+                                                                 {"body: ", &values[4]},
+                                                                 {"login: ", &values[5]},
+                                                                 {"password: ", &values[6]}});
+        for (int i = 0; i < 7; ++i) {
+            if (!values[i].empty()) {
+                *fields[i] = values[i].back();
             }
         }
-        if (!known) {
-            return input;
-        }
-        input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+        return script;
     }
-    return input;
-}
+};
 
 // The client's side of the wire, line by line: every command one of those the fields make, in
 // an order the dialogue can give, and the message dot-stuffed and ended by a "." line.
@@ -203,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static Session& session = *new Session;  // never destroyed: the socket service may go first
     Fields fields;
     const std::string_view script =
-        ReadFields(std::string_view(reinterpret_cast<const char*>(data), size), fields);
+        fields.Read(std::string_view(reinterpret_cast<const char*>(data), size));
 
     SMTP& smtp = session.smtp;
     smtp.Reset();
