@@ -63,7 +63,7 @@ void BM_ComposeMessageWithAttachment(benchmark::State& state) {
     const std::size_t size = std::filesystem::file_size(FilePath());
     for (auto _ : state) {
         const Bytes message =
-            ComposeMessage("Quillpost", "quillpost@localhost", "", "first@localhost", "Benchmark",
+            ComposeMessage("Quillpost", "quillpost@localhost", "", {"first@localhost"}, "Benchmark",
                            "Body", 3, {FilePath()});
         benchmark::DoNotOptimize(message.data());
     }

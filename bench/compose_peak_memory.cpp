@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     try {
         const quillpost::Bytes message =
-            quillpost::ComposeMessage("Quillpost", "quillpost@localhost", "", "first@localhost",
+            quillpost::ComposeMessage("Quillpost", "quillpost@localhost", "", {"first@localhost"},
                                       "Benchmark", "Body", 3, {argv[1]});
         std::printf("%zu\n", message.size());
     } catch (const quillpost::AttachmentError& error) {

@@ -3,6 +3,6 @@
 namespace quillpost {
 
 AttachmentError::AttachmentError(const std::string& path)
-    : std::runtime_error("Не удалось прочитать файл вложения: " + path), path_(path) {}
+    : MessageError("Не удалось прочитать файл вложения: " + path), path_(path) {}
 
 }  // namespace quillpost

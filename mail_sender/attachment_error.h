@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "mail_sender/message_error.h"
 
 namespace quillpost {
 
 // An attachment that cannot be opened or read to its end. what() is the Russian text shown to
 // the user, naming the file.
-class AttachmentError : public std::runtime_error {
+class AttachmentError : public MessageError {
   public:
     explicit AttachmentError(const std::string& path);
 

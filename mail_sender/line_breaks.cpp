@@ -59,7 +59,9 @@ Bytes RemoveLineBreaks(std::span<const uint8_t> input) {
     return out;
 }
 
-void AppendWithCrLf(Bytes& out, std::string_view text) {
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t breakLength = BreakLength(text, i);
@@ -67,23 +69,13 @@ void AppendWithCrLf(Bytes& out, std::string_view text) {
             ++i;
             continue;
         }
-        AppendAnsi(out, text.substr(lineStart, i - lineStart));
-        out.push_back('\r');
-        out.push_back('\n');
+        out.append(text.substr(lineStart, i - lineStart));
+        out += "\r\n";
         i += breakLength;
         lineStart = i;
     }
-    AppendAnsi(out, text.substr(lineStart));
-}
-
-std::size_t CrLfAnsiLength(std::string_view text) {
-    std::size_t loneBreaks = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t breakLength = BreakLength(text, i);
-        loneBreaks += breakLength == 1 ? 1 : 0;
-        i += std::max<std::size_t>(breakLength, 1);
-    }
-    return AnsiLength(text) + loneBreaks;
+    out.append(text.substr(lineStart));
+    return out;
 }
 
 }  // namespace quillpost

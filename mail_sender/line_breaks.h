@@ -22,11 +22,8 @@ Bytes InsertLineBreaks(int32_t lineLength, std::span<const uint8_t> input);
 // The input with every CR LF pair removed; a lone CR or a lone LF stays.
 Bytes RemoveLineBreaks(std::span<const uint8_t> input);
 
-// Appends the text in the system's 8-bit code page with every line break (CR LF, a lone LF or a
-// lone CR) written as CR LF.
-void AppendWithCrLf(Bytes& out, std::string_view text);
-
-// The number of bytes AppendWithCrLf appends for text.
-std::size_t CrLfAnsiLength(std::string_view text);
+// The text with every line break (CR LF, a lone LF or a lone CR) written as CR LF. Works on
+// UTF-8 and on code-page bytes alike: CR and LF are never part of another character.
+std::string WithCrLf(std::string_view text);
 
 }  // namespace quillpost

@@ -1,75 +1,148 @@
 #include "mail_sender/message_composer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string_view>
 
-#include "common/ansi_text.h"
 #include "mail_sender/attachment_file.h"
+#include "mail_sender/attachment_name.h"
 #include "mail_sender/base64.h"
+#include "mail_sender/encoded_words.h"
 #include "mail_sender/huge_page_advice.h"
 #include "mail_sender/line_breaks.h"
+#include "mail_sender/message_charset.h"
 #include "mail_sender/message_date.h"
+#include "mail_sender/message_error.h"
+#include "mail_sender/message_identifiers.h"
+#include "mail_sender/text_part.h"
 
 namespace quillpost {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The same boundary for every message; a part starts with "--" and it (RFC 2046 section 5.1.1).
-const std::string kBoundary = "----=_NextPart_000_000C_01C21C67F3F2CCA0";
-const std::string kPartBoundary = "--" + kBoundary;
+// RFC 5322 section 2.1.1.
+constexpr std::size_t kLongestLine = 998;
+// The longest address that fits every line it stands on: "From: <" + address + " > " is then
+// 998 bytes.
+constexpr std::size_t kLongestAddress = kLongestLine - 10;
 
-// RFC 2047 encoded word; it is never split, however long the text.
-std::string EncodedWord(const std::string& text) {
-    return "=?windows-1251?B?" + EncodeTextBase64(text) + "?=";
+constexpr const char* kLongAddressText =
+    "Не удалось отправить письмо: адрес длиннее 988 символов не помещается в строку заголовка.";
+
+void Append(Bytes& out, std::string_view bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+MessageCharset ChooseCharset(const std::vector<std::string_view>& texts) {
+    return std::all_of(texts.begin(), texts.end(), FitsWindows1251) ? MessageCharset::Windows1251
+                                                                    : MessageCharset::Utf8;
+}
+
+std::size_t LastLineLength(std::string_view text) {
+    const std::size_t lastBreak = text.rfind(kCrLf);
+    return lastBreak == std::string_view::npos ? text.size() : text.size() - lastBreak - 2;
+}
+
+// Writes the texts of the headers in the message's one charset.
+class HeaderTexts {
+  public:
+    explicit HeaderTexts(MessageCharset charset) : charset_(charset) {}
+
+    MessageCharset Charset() const { return charset_; }
+
+    std::string Words(std::string_view text) const {
+        return FoldedWords(EncodedWords(InCharset(text, charset_), charset_));
+    }
+
+    std::string Address(std::string_view address) const {
+        std::string bytes = InCharset(address, charset_);
+        if (bytes.size() > kLongestAddress) {
+            throw MessageError(kLongAddressText);
+        }
+        return bytes;
+    }
+
+  private:
+    MessageCharset charset_;
+};
+
+std::string FromLine(const HeaderTexts& texts, std::string_view name, std::string_view address) {
+    std::string line = "From: " + texts.Words(name);
+    const std::string mailbox = std::string("<").append(texts.Address(address)).append(" > ");
+    if (name.empty()) {
+        return line + mailbox;
+    }
+    // A long name's last line may leave no room for the address; the two may stand on lines
+    // of their own (RFC 5322 section 3.4: white space before "<").
+    const bool fits = LastLineLength(line) + 1 + mailbox.size() <= kLongestLine;
+    return line + (fits ? " " : "\r\n ") + mailbox;
+}
+
+// The addresses joined by ", ", a line folded before an address that would make it too long.
+std::string ToLine(const HeaderTexts& texts, const std::deque<std::string>& recipients) {
+    std::string line = "To: ";
+    for (std::size_t i = 0; i < recipients.size(); ++i) {
+        const std::string address = texts.Address(recipients[i]);
+        if (i > 0) {
+            const bool fits = LastLineLength(line) + 2 + address.size() + 1 <= kLongestLine;
+            line += fits ? ", " : ",\r\n ";
+        }
+        line += address;
+    }
+    return line;
 }
 
 // Everything up to the body: the headers, the preamble and the text part's own headers.
-std::string MessageHead(const std::string& senderName, const std::string& senderAddress,
-                        const std::string& cleanedRecipients, const std::string& subject,
-                        int32_t priority) {
+std::string MessageHead(const HeaderTexts& texts, const std::string& senderName,
+                        const std::string& senderAddress, const std::deque<std::string>& recipients,
+                        const std::string& subject, int32_t priority, const std::string& boundary,
+                        std::string_view transferEncoding) {
+    const std::string charset(CharsetLabel(texts.Charset()));
     std::string head;
     head += "X-Priority: " + std::to_string(priority) + "\r\n";
-    head += "From: " + EncodedWord(senderName) + " <" + senderAddress + " > \r\n";
-    head += "To: " + cleanedRecipients + "\r\n";
-    head += "Subject: " + EncodedWord(subject) + "\r\n";
+    head += FromLine(texts, senderName, senderAddress) + "\r\n";
+    head += ToLine(texts, recipients) + "\r\n";
+    head += "Subject: " + texts.Words(subject) + "\r\n";
     head += "Date: " + FormatMessageDate(std::time(nullptr)) + "\r\n";
+    head += "Message-ID: " + NewMessageId(senderAddress) + "\r\n";
     head += "MIME-Version: 1.0\r\n";
     head += "Content-Type: multipart/mixed;\r\n";
-    head += "\tboundary=\"" + kBoundary + "\"\r\n";
+    head += "\tboundary=\"" + boundary + "\"\r\n";
     head += "\r\n";
     head += "This is a multi-part message in MIME format.\r\n";
     head += "\r\n";
-    head += kPartBoundary + "\r\n";
+    head += "--" + boundary + "\r\n";
     head += "Content-Type: text/plain;\r\n";
-    head += "\tcharset=\"windows-1251\"\r\n";
-    head += "Content-Transfer-Encoding: 7bit\r\n";
+    head += "\tcharset=\"" + charset + "\"\r\n";
+    head += "Content-Transfer-Encoding: " + std::string(transferEncoding) + "\r\n";
     head += "\r\n";
     return head;
 }
 
-std::string AttachmentHead(const std::string& fileName) {
+std::string AttachmentHead(const HeaderTexts& texts, const std::string& boundary,
+                           const std::string& fileName) {
+    const AttachmentNameParameters name =
+        NameParameters(InCharset(fileName, texts.Charset()), texts.Charset());
     std::string head;
-    head += kPartBoundary + "\r\n";
+    head += "--" + boundary + "\r\n";
     head += "Content-Type: application/octet-stream;\r\n";
-    head += "\tname=\"" + fileName + "\"\r\n";
+    head += "\t" + name.Name + "\r\n";
     head += "Content-Transfer-Encoding: base64\r\n";
     head += "Content-Disposition: attachment;\r\n";
-    head += "\tfilename=\"" + fileName + "\"\r\n";
+    head += "\t" + name.FileName + "\r\n";
     head += "\r\n";
     return head;
 }
 
 // CR LF after the body, then the empty line that ends the text part.
 const std::string kBodyEnd = "\r\n\r\n";
-// The empty line after the last part, then the closing boundary line.
-const std::string kMessageEnd = "\r\n" + kPartBoundary + "--\r\n";
 
 }  // namespace
 
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
                      const std::string& /*recipientDisplayName*/,
-                     const std::string& cleanedRecipients, const std::string& subject,
+                     const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
                      const std::vector<std::string>& attachments) {
     std::vector<AttachmentFile> files;
@@ -77,31 +150,41 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     for (const std::string& path : attachments) {
         files.emplace_back(path);
     }
-    const std::string head =
-        MessageHead(senderName, senderAddress, cleanedRecipients, subject, priority);
+    std::vector<std::string> fileNames;
+    for (const AttachmentFile& file : files) {
+        fileNames.push_back(file.Name());
+    }
+    std::vector<std::string_view> texts{senderName, subject, body};
+    texts.insert(texts.end(), fileNames.begin(), fileNames.end());
+    const HeaderTexts headerTexts(ChooseCharset(texts));
+
+    const TextPartBody text = EncodeTextPart(WithCrLf(InCharset(body, headerTexts.Charset())));
+    const std::string boundary = NewBoundary();
+    const std::string head = MessageHead(headerTexts, senderName, senderAddress, recipients,
+                                         subject, priority, boundary, text.TransferEncoding);
+    // The empty line after the last part, then the closing boundary line.
+    const std::string messageEnd = "\r\n--" + boundary + "--\r\n";
     std::vector<std::string> attachmentHeads;
     attachmentHeads.reserve(files.size());
-    std::size_t size =
-        AnsiLength(head) + CrLfAnsiLength(body) + kBodyEnd.size() + kMessageEnd.size();
-    for (const AttachmentFile& file : files) {
-        attachmentHeads.push_back(AttachmentHead(file.Name()));
-        size +=
-            AnsiLength(attachmentHeads.back()) + WrappedBase64Length(file.Size()) + kCrLf.size();
+    std::size_t size = head.size() + text.Text.size() + kBodyEnd.size() + messageEnd.size();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        attachmentHeads.push_back(AttachmentHead(headerTexts, boundary, fileNames[i]));
+        size += attachmentHeads.back().size() + WrappedBase64Length(files[i].Size()) + kCrLf.size();
     }
 
     Bytes message;
     message.reserve(size);
     // With a large attachment, faulting in 4 KiB pages costs more than the encoding.
     AdviseHugePages(message.data(), message.capacity());
-    AppendAnsi(message, head);
-    AppendWithCrLf(message, body);
-    AppendAnsi(message, kBodyEnd);
+    Append(message, head);
+    Append(message, text.Text);
+    Append(message, kBodyEnd);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        AppendAnsi(message, attachmentHeads[i]);
+        Append(message, attachmentHeads[i]);
         AppendFileBase64Lines(message, files[i]);
-        AppendAnsi(message, kCrLf);
+        Append(message, kCrLf);
     }
-    AppendAnsi(message, kMessageEnd);
+    Append(message, messageEnd);
     return message;
 }
 

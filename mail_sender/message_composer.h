@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -8,17 +9,26 @@
 
 namespace quillpost {
 
-// The Internet message that follows DATA, as windows-1251 bytes with CR LF ending every line:
-// headers (X-Priority, From and Subject as encoded words labelled windows-1251, To, Date in the
-// machine's time zone, MIME), then a multipart/mixed body with the plain-text body and one
-// Base64 part per attachment, in order. The texts go in unchecked; every line break of the body
-// becomes CR LF. cleanedRecipients is shown as the To line unchanged; the recipient display name
-// is not shown. Every attachment is opened before anything is built, and the message is built in
-// one buffer of its final size, the attachments encoded straight from their files. Throws
-// AttachmentError when an attachment cannot be read; no message is produced then.
+// The Internet message that follows DATA (RFC 5322, MIME of RFC 2045 to 2047 and 2231) as bytes
+// with CR LF ending every line: headers (X-Priority, From and Subject as encoded words, To with
+// the envelope recipients joined by ", ", Date in the machine's time zone, a new Message-ID,
+// MIME), then a multipart/mixed body under a new random boundary with the plain-text body and one
+// Base64 part per attachment, in order. Every line break of the body becomes CR LF.
+//
+// All the message's text is in one character set: windows-1251, or UTF-8 when the sender name,
+// the subject, the body or a file name holds a character windows-1251 lacks. Long names and
+// subjects fold over several encoded words; no header line exceeds 998 bytes. The text part is
+// "7bit" when ASCII, "8bit" otherwise, and quoted-printable when a line exceeds 998 bytes. The
+// recipient display name is not shown.
+//
+// Every attachment is opened before anything is built, and the message is built in one buffer
+// of its final size, the attachments encoded straight from their files. Throws AttachmentError
+// when an attachment cannot be read, and MessageError when an address is too long for a header
+// line; no message is produced then.
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
-                     const std::string& recipientDisplayName, const std::string& cleanedRecipients,
-                     const std::string& subject, const std::string& body, int32_t priority,
+                     const std::string& recipientDisplayName,
+                     const std::deque<std::string>& recipients, const std::string& subject,
+                     const std::string& body, int32_t priority,
                      const std::vector<std::string>& attachments);
 
 // The Base64 of the text's bytes in the system's 8-bit code page, in one line.

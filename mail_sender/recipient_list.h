@@ -8,7 +8,7 @@ namespace quillpost {
 
 // The recipients of a MailTo text.
 struct RecipientList {
-    // MailTo with "," turned into ";" and every space removed; the To header shows it.
+    // MailTo with "," turned into ";" and every space removed.
     std::string Cleaned;
     // The envelope recipients in order: the cleaned text itself when it holds no ";" (unchecked,
     // even when empty); otherwise its ";"-separated pieces that look like "*@*.*".

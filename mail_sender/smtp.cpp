@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "common/error_record.h"
-#include "mail_sender/attachment_error.h"
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
+#include "mail_sender/message_error.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -131,9 +131,9 @@ std::optional<std::string> SMTP::PrepareMessage() {
         MessageText_ = Bytes();
     }
     try {
-        MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Cleaned,
+        MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Envelope,
                                       MailSubject, MailBody, MailPriority, Attachments);
-    } catch (const AttachmentError& error) {
+    } catch (const MessageError& error) {
         return error.what();
     }
     Recipients_ = std::move(recipients.Envelope);

@@ -7,25 +7,30 @@
 namespace quillpost::testing {
 
 std::string MessageText(const ExpectedMessage& message) {
-    const std::string boundary = "------=_NextPart_000_000C_01C21C67F3F2CCA0";
+    const std::string boundary = "------=_NextPart_{random}";
+    const std::string word = "=?" + message.Charset + "?B?";
     std::string text = "X-Priority: " + std::to_string(message.Priority) + "\r\n" +
-                       "From: =?windows-1251?B?" + message.FromNameBase64 + "?= <" + message.From +
-                       " > \r\n" + "To: " + message.To + "\r\n" + "Subject: =?windows-1251?B?" +
+                       "From: " + word + message.FromNameBase64 + "?= <" + message.From +
+                       " > \r\n" + "To: " + message.To + "\r\n" + "Subject: " + word +
                        message.SubjectBase64 + "?=\r\n" +
                        "Date: <date>\r\n"
+                       "Message-ID: <{id}@" +
+                       message.MessageIdDomain +
+                       ">\r\n"
                        "MIME-Version: 1.0\r\n"
                        "Content-Type: multipart/mixed;\r\n"
-                       "\tboundary=\"----=_NextPart_000_000C_01C21C67F3F2CCA0\"\r\n"
+                       "\tboundary=\"----=_NextPart_{random}\"\r\n"
                        "\r\n"
                        "This is a multi-part message in MIME format.\r\n"
                        "\r\n" +
                        boundary +
                        "\r\n"
                        "Content-Type: text/plain;\r\n"
-                       "\tcharset=\"windows-1251\"\r\n"
-                       "Content-Transfer-Encoding: 7bit\r\n"
-                       "\r\n" +
-                       message.Body + "\r\n\r\n";
+                       "\tcharset=\"" +
+                       message.Charset +
+                       "\"\r\n"
+                       "Content-Transfer-Encoding: " +
+                       message.TextEncoding + "\r\n\r\n" + message.Body + "\r\n\r\n";
     for (const auto& attachment : message.Attachments) {
         text += boundary +
                 "\r\n"
@@ -64,21 +69,38 @@ bool IsRfc5322Date(std::string_view date) {
            (date[26] == '+' || date[26] == '-') && IsDigits(date.substr(27, 4));
 }
 
+// Replaces the 32 lowercase hexadecimal digits after each occurrence of start with mask.
+void MaskDigits(std::string& text, std::string_view start, std::string_view mask) {
+    constexpr std::size_t kDigits = 32;
+    for (std::size_t at = 0; (at = text.find(start, at)) != std::string::npos;) {
+        at += start.size();
+        const std::string_view digits = std::string_view(text).substr(at, kDigits);
+        if (digits.size() == kDigits && std::all_of(digits.begin(), digits.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            })) {
+            text.replace(at, kDigits, mask);
+        }
+    }
+}
+
 }  // namespace
 
-std::string WithoutDate(const std::string& message) {
+std::string Masked(const std::string& message) {
+    std::string text = message;
+    MaskDigits(text, "\r\nMessage-ID: <", "{id}");
+    MaskDigits(text, "----=_NextPart_", "{random}");
     constexpr std::string_view kDateStart = "\r\nDate: ";
-    const std::size_t start = message.find(kDateStart);
+    const std::size_t start = text.find(kDateStart);
     if (start == std::string::npos) {
-        return message;
+        return text;
     }
     const std::size_t dateStart = start + kDateStart.size();
-    const std::size_t end = message.find("\r\n", dateStart);
+    const std::size_t end = text.find("\r\n", dateStart);
     if (end == std::string::npos ||
-        !IsRfc5322Date(std::string_view(message).substr(dateStart, end - dateStart))) {
-        return message;
+        !IsRfc5322Date(std::string_view(text).substr(dateStart, end - dateStart))) {
+        return text;
     }
-    return message.substr(0, dateStart) + "<date>" + message.substr(end);
+    return text.substr(0, dateStart) + "<date>" + text.substr(end);
 }
 
 }  // namespace quillpost::testing

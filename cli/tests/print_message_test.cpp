@@ -60,7 +60,7 @@ class PrintMessageTest : public ::testing::TestWithParam<PrintCase> {
 TEST_P(PrintMessageTest, WritesTheMessageAsItFollowsData) {
     const auto result = RunSender(Options(), folder_.Path(), GetParam().Input);
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(WithoutDate(result.Out), MessageText(GetParam().Expected));
+    EXPECT_EQ(Masked(result.Out), MessageText(GetParam().Expected));
     EXPECT_EQ(result.Err, "");
 }
 
@@ -93,13 +93,38 @@ INSTANTIATE_TEST_SUITE_P(
                       message.From = "petr@example.org";
                       message.To = "a@example.org";
                       message.SubjectBase64 = "0PPx8erg/yDS5ezg";
+                      message.MessageIdDomain = "example.org";
+                      message.TextEncoding = "8bit";
                       message.Body = "\xD2\xE5\xEA\xF1\xF2";  // "Текст" in windows-1251
                       return message;
                   }()},
-        PrintCase{"RecipientsJoinedBySemicolonsWithoutSpaces",
-                  {"--to", "a@example.org, b@example.org;  c@example.org", "--subject", "Hello"},
+        PrintCase{"TextOutsideWindows1251MakesTheWholeMessageUtf8",
+                  {"--to", "a@example.org", "--subject", "Ωmega", "--body", "Ω"},
                   "",
-                  BuiltInSender("a@example.org;b@example.org;c@example.org", "SGVsbG8=", "")},
+                  [] {
+                      ExpectedMessage message = BuiltInSender("a@example.org", "zqltZWdh", "Ω");
+                      message.Charset = "utf-8";
+                      message.TextEncoding = "8bit";
+                      return message;
+                  }()},
+        PrintCase{"LongBodyLineIsQuotedPrintable",
+                  {"--to", "a@example.org", "--subject", "Hello", "--body", std::string(1000, 'x')},
+                  "",
+                  [] {
+                      std::string body;
+                      for (int line = 0; line < 13; ++line) {
+                          body += std::string(75, 'x') + "=\r\n";
+                      }
+                      ExpectedMessage message =
+                          BuiltInSender("a@example.org", "SGVsbG8=", body + std::string(25, 'x'));
+                      message.TextEncoding = "quoted-printable";
+                      return message;
+                  }()},
+        PrintCase{
+            "ToListsTheEnvelopeRecipientsJoinedByCommas",
+            {"--to", "a@example.org, b@example.org;  c@example.org;nobody", "--subject", "Hello"},
+            "",
+            BuiltInSender("a@example.org, b@example.org, c@example.org", "SGVsbG8=", "")},
         PrintCase{"EveryLineBreakOfTheBodyBecomesCrLf",
                   {"--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
                   "",

@@ -63,7 +63,7 @@ TEST(SendTest, DeliversToARealServerWithoutAuthentication) {
     EXPECT_EQ(messages[0].From, "sender@example.org");
     EXPECT_EQ(messages[0].To, (std::vector<std::string>{"a@example.org", "b@example.org"}));
     // The server received exactly what --print-message shows, the lone "." line included.
-    EXPECT_EQ(WithoutDate(messages[0].Data), WithoutDate(printed.Out + "\r\n"));
+    EXPECT_EQ(Masked(messages[0].Data), Masked(printed.Out + "\r\n"));
     EXPECT_NE(messages[0].Data.find("\r\nfirst\r\n.\r\nlast\r\n"), std::string::npos);
 }
 
@@ -137,7 +137,7 @@ TEST(SendTest, LargeAttachmentArrivesWhole) {
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_GT(printed.Out.size(), bytes.size() * 4 / 3);
-    EXPECT_TRUE(WithoutDate(messages[0].Data) == WithoutDate(printed.Out + "\r\n"));
+    EXPECT_TRUE(Masked(messages[0].Data) == Masked(printed.Out + "\r\n"));
 }
 
 TEST(SendTest, QuietPrintsNothingOnSuccess) {

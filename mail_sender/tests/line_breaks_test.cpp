@@ -78,13 +78,11 @@ TEST(CrLfTextTest, EveryLineBreakBecomesCrLf) {
         {"a\rb\r", "a\r\nb\r\n"},
         {"\n\r", "\r\n\r\n"},
         {"\r\r\n\n", "\r\n\r\n\r\n"},
-        {"Привет\nмир", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xEC\xE8\xF0"},
+        {"Привет\nмир", "Привет\r\nмир"},
+        {"\xCF\xF0\r\xE8", "\xCF\xF0\r\n\xE8"},
     };
-    for (const auto& [text, bytes] : cases) {
-        Bytes out = {'>'};
-        AppendWithCrLf(out, text);
-        EXPECT_EQ(ToText(out), ">" + bytes) << text;
-        EXPECT_EQ(CrLfAnsiLength(text), bytes.size()) << text;
+    for (const auto& [text, withCrLf] : cases) {
+        EXPECT_EQ(WithCrLf(text), withCrLf) << text;
     }
 }
 

@@ -1,15 +1,32 @@
 #include "mail_sender/tests/smtp_test_message.h"
 
+#include <algorithm>
+
 #include "mail_sender/smtp_commands.h"
 
 namespace quillpost::testing {
 
+namespace {
+
+void EraseHeaderLine(std::string& text, std::string_view name) {
+    const std::size_t at = text.starts_with(name) ? 0 : text.find("\n" + std::string(name));
+    if (at != std::string::npos) {
+        const std::size_t start = at == 0 ? 0 : at + 1;
+        text.erase(start, text.find('\n', start) + 1 - start);
+    }
+}
+
+}  // namespace
+
 std::string WithoutDateLine(std::string_view message) {
     std::string text(message);
-    const std::size_t date = text.starts_with("Date: ") ? 0 : text.find("\nDate: ");
-    if (date != std::string::npos) {
-        const std::size_t start = date == 0 ? 0 : date + 1;
-        text.erase(start, text.find('\n', start) + 1 - start);
+    EraseHeaderLine(text, "Date: ");
+    EraseHeaderLine(text, "Message-ID: ");
+    constexpr std::string_view kBoundaryStart = "----=_NextPart_";
+    constexpr std::size_t kRandomDigits = 32;
+    for (std::size_t at = 0; (at = text.find(kBoundaryStart, at)) != std::string::npos;) {
+        at += kBoundaryStart.size();
+        text.replace(at, std::min(kRandomDigits, text.size() - at), kRandomDigits, '#');
     }
     return text;
 }

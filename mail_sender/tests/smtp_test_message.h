@@ -7,7 +7,8 @@
 
 namespace quillpost::testing {
 
-// The text without its "Date: " header line, which differs between two compositions.
+// The text without its "Date: " and "Message-ID: " header lines and with the random digits of
+// its boundary masked: what differs between two compositions.
 std::string WithoutDateLine(std::string_view message);
 
 // The message as it goes over the wire after DATA: dot-stuffed, then the end-of-data line.
