@@ -1,7 +1,8 @@
-// The header encoders: the sender name and the subject as encoded words, and attachment names,
-// through the composing that Send does. The input's field lines (input_fields.h) give "name: ",
-// "subject: " and any number of "file: " (a file of that name is made for each); the rest is the
-// body. Whatever the texts, the message must read back to them.
+// The header encoders: encoded words, attachment name parameters and quoted-printable, each on
+// its own in both character sets and through the composing that Send does. The input's field
+// lines (input_fields.h) give "name: ", "subject: " and any number of "file: " (a file of that
+// name is made for each); the rest is the body. Whatever the texts, no line may exceed its limit
+// and the message must read back to them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,12 @@
 #include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/input_fields.h"
+#include "mail_sender/attachment_name.h"
 #include "mail_sender/base64.h"
+#include "mail_sender/encoded_words.h"
+#include "mail_sender/line_breaks.h"
+#include "mail_sender/message_charset.h"
+#include "mail_sender/quoted_printable.h"
 #include "mail_sender/smtp.h"
 #include "test_support/temporary_folder.h"
 
@@ -24,9 +30,28 @@ using fuzz::Require;
 
 namespace {
 
-// Whether the text survives the system's code page: what the original encoders can carry.
-bool FitsCodePage(const std::string& text) {
-    return FromAnsi(ToAnsi(text)) == text;
+constexpr std::size_t kMaxEncodedWord = 75;  // RFC 2047 section 2
+constexpr std::size_t kMaxLine = 998;        // RFC 5322 section 2.1.1, without CR LF
+constexpr std::size_t kMaxEncodedLine = 76;  // RFC 2045 section 6.7
+
+// Whether the text is well-formed UTF-8, which every character set carries unchanged.
+bool IsWellFormed(const std::string& text) {
+    return InCharset(text, MessageCharset::Utf8) == text;
+}
+
+std::string_view AsText(const Bytes& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The longest line of the text, line ends not counted.
+std::size_t LongestLine(std::string_view text) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    return longest;
 }
 
 std::string FromCharset(std::string_view charset, std::string_view bytes) {
@@ -37,6 +62,22 @@ std::string FromCharset(std::string_view charset, std::string_view bytes) {
     }
     Require(lower == "windows-1251", "text is labelled windows-1251 or utf-8");
     return FromAnsi(bytes);
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            bytes += text[i];
+        } else if (text.substr(i + 1, 2) == "\r\n") {
+            i += 2;  // a soft line break
+        } else {
+            bytes += static_cast<char>(
+                std::strtol(std::string(text.substr(i + 1, 2)).c_str(), nullptr, 16));
+            i += 2;
+        }
+    }
+    return bytes;
 }
 
 // The text of a header value made of RFC 2047 encoded words, white space between them ignored
@@ -125,6 +166,49 @@ std::string AttachmentName(std::string_view disposition) {
     return FromAnsi(bytes);
 }
 
+// Each encoded word on its own: at most 75 characters, of whole characters, labelled with the
+// charset; together they are the text.
+void CheckEncodedWords(const std::string& text, MessageCharset charset) {
+    const std::string bytes = InCharset(text, charset);
+    const std::vector<std::string> words = EncodedWords(bytes, charset);
+    Require(bytes.empty() == words.empty(), "an empty text gives no encoded word");
+    const std::string prefix = "=?" + std::string(CharsetLabel(charset)) + "?B?";
+    std::string decoded;
+    for (const std::string& word : words) {
+        Require(word.size() <= kMaxEncodedWord, "an encoded word is at most 75 characters");
+        Require(word.starts_with(prefix) && word.ends_with("?="), "an encoded word's form");
+        const std::string_view codes =
+            std::string_view(word).substr(prefix.size(), word.size() - prefix.size() - 2);
+        const Bytes part =
+            DecodeBase64(std::span(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
+        Require(!part.empty() && StartsCharacter(part[0], charset),
+                "an encoded word starts with a whole character");
+        decoded += AsText(part);
+    }
+    Require(decoded == bytes, "the encoded words are the text");
+    const std::string folded = FoldedWords(words);
+    Require(LongestLine(folded) <= 1 + kMaxEncodedWord, "folded words stand one a line");
+}
+
+// The attachment name parameters read back to the name.
+void CheckNameParameters(const std::string& name, MessageCharset charset) {
+    const std::string bytes = InCharset(name, charset);
+    const AttachmentNameParameters parameters = NameParameters(bytes, charset);
+    Require(
+        LongestLine(parameters.Name) <= kMaxLine && LongestLine(parameters.FileName) <= kMaxLine,
+        "name parameters fit header lines");
+    Require(InCharset(AttachmentName(parameters.FileName), charset) == bytes,
+            "filename reads back to the name");
+}
+
+// Quoted-printable lines are at most 76 characters and decode to the bytes.
+void CheckQuotedPrintable(std::string_view body) {
+    const std::string bytes = WithCrLf(body);
+    const std::string encoded = EncodeQuotedPrintable(bytes);
+    Require(LongestLine(encoded) <= kMaxEncodedLine, "quoted-printable lines of 76 at most");
+    Require(DecodeQuotedPrintable(encoded) == bytes, "quoted-printable decodes to the bytes");
+}
+
 // The body parts of a multipart message, each from its headers to the line end before the next
 // boundary line (RFC 2046 section 5.1.1).
 std::vector<std::string_view> Parts(std::string_view message, std::string_view contentType) {
@@ -185,6 +269,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         lineBreakInName |= file.find_first_of("\r\n") != std::string::npos;
     }
 
+    for (const MessageCharset charset : {MessageCharset::Windows1251, MessageCharset::Utf8}) {
+        CheckEncodedWords(smtp.MailFromName, charset);
+        CheckEncodedWords(smtp.MailSubject, charset);
+        for (const std::string& file : files) {
+            CheckNameParameters(file, charset);
+        }
+    }
+    CheckQuotedPrintable(body);
+
     const std::optional<std::string> refused = smtp.PrepareMessage();
     Require(refused.has_value() == lineBreakInName,
             "a message is refused only for a line break in an attachment's name");
@@ -193,14 +286,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const Bytes& bytes = smtp.MessageText();
     const std::string_view message(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Require(LongestLine(message) <= kMaxLine, "no line of the message is over 998 bytes");
     const std::string_view head = message.substr(0, message.find("\r\n\r\n"));
 
     const std::string from = HeaderValue(head, "From");
     const std::string display = from.substr(0, from.rfind("<me@example.org"));
-    if (FitsCodePage(smtp.MailFromName)) {
+    if (IsWellFormed(smtp.MailFromName)) {
         Require(DecodeWords(display) == smtp.MailFromName, "the sender name reads back");
     }
-    if (FitsCodePage(smtp.MailSubject)) {
+    if (IsWellFormed(smtp.MailSubject)) {
         Require(DecodeWords(HeaderValue(head, "Subject")) == smtp.MailSubject,
                 "the subject reads back");
     }
@@ -210,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::string_view part = parts[1 + i];
         const std::string disposition =
             HeaderValue(part.substr(0, part.find("\r\n\r\n")), "Content-Disposition");
-        if (FitsCodePage(files[i])) {
+        if (IsWellFormed(files[i])) {
             Require(AttachmentName(disposition) == files[i], "the attachment's name reads back");
         }
     }
