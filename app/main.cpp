@@ -1,15 +1,12 @@
-#include <sys/resource.h>
-
 #include <QApplication>
 
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
+#include "common/secret_memory.h"
 
 int main(int argc, char** argv) {
-    // The password lives in memory while the program runs; a crash must not write it to a core
-    // file.
-    const rlimit noCoreFile{0, 0};
-    setrlimit(RLIMIT_CORE, &noCoreFile);
+    // The password lives in memory while the program runs.
+    quillpost::DisableCoreDumps();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quillpost");
     const quillpost::QtLoopHost loopHost;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/secret_memory.h"
+
 namespace quillpost {
 namespace {
 
@@ -17,6 +19,7 @@ struct FileCloser {
     throw InputError("cannot read the " + what + " '" + path + "': " + reason);
 }
 
+// The chunk may hold the password: it is wiped before it goes out of scope.
 std::string ReadAll(std::FILE* file, const std::string& what, const std::string& path) {
     std::string text;
     char chunk[65536];
@@ -24,7 +27,9 @@ std::string ReadAll(std::FILE* file, const std::string& what, const std::string&
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         text.append(chunk, count);
     }
+    explicit_bzero(chunk, sizeof chunk);
     if (std::ferror(file)) {
+        Wipe(text);
         RaiseReadError(what, path);
     }
     return text;
@@ -42,8 +47,11 @@ std::string ReadFile(const std::string& what, const std::string& path) {
     return ReadAll(file.get(), what, path);
 }
 
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
+// The rest of the file is wiped with it.
+std::string FirstLine(std::string text) {
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    Wipe(text);
+    return line;
 }
 
 }  // namespace

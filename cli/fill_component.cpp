@@ -27,6 +27,14 @@ class ServerSettings {
         return useStore_ ? ReadSetting(setting->Key, setting->BuiltInText) : setting->BuiltInText;
     }
 
+    // The store's "Timeout" beside the six, for the time limits; 0 when missing or unusable.
+    int32_t TimeoutSeconds(const std::optional<int32_t>& option) const {
+        if (option) {
+            return *option;
+        }
+        return useStore_ ? PositiveWholeNumber(ReadSetting("Timeout", "")) : 0;
+    }
+
   private:
     bool useStore_;
 };
@@ -56,6 +64,7 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");
     smtp.MailTo = options.To;
+    smtp.Timeout = settings.TimeoutSeconds(options.Timeout);
     for (const std::string& path : options.Attachments) {
         smtp.Attachments.push_back(path);
     }

@@ -10,6 +10,7 @@
 #include "cli/fill_component.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
+#include "common/secret_memory.h"
 #include "mail_sender/smtp.h"
 
 namespace quillpost {
@@ -48,14 +49,20 @@ int Run(const SendOptions& options) {
     }
     SMTP smtp;
     try {
-        FillComponent(smtp, options, ReadFileInputs(options));
+        FileInputs inputs = ReadFileInputs(options);
+        FillComponent(smtp, options, inputs);
+        if (inputs.Password) {
+            Wipe(*inputs.Password);
+        }
     } catch (const InputError& error) {
         PrintError(error.what());
         return kExitFailure;
     }
-    return options.Action == CommandAction::PrintMessage
-               ? PrintMessage(smtp)
-               : RunSendDialogue(smtp, options.ProgressLines);
+    const int status = options.Action == CommandAction::PrintMessage
+                           ? PrintMessage(smtp)
+                           : RunSendDialogue(smtp, options.ProgressLines);
+    Wipe(smtp.AuthPassword);
+    return status;
 }
 
 }  // namespace
@@ -63,6 +70,7 @@ int Run(const SendOptions& options) {
 
 int main(int argc, char* argv[]) {
     using namespace quillpost;
+    DisableCoreDumps();
     const auto parsed = ParseCommandLine(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr,

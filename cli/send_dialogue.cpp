@@ -6,84 +6,55 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
+#include "cli/terminal_text.h"
 #include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
 
 namespace quillpost {
 namespace {
 
-constexpr std::string_view kClosedStatus = "Соединение закрыто";
 constexpr std::string_view kSentText = "OK! Мыло отправлено, проверьте ящик.";
 
 // Long enough for QUIT's reply and the server's close on any live server; a server that never
 // closes does not hold the command longer than this.
 constexpr std::chrono::seconds kCloseWait{2};
 
+// Status texts and failures carry the server's text, which must not drive the terminal.
 void PrintLine(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    if (!text.ends_with('\n')) {
+    const std::string shown = TerminalText(text);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    if (!shown.ends_with('\n')) {
         std::fputc('\n', stderr);
     }
 }
 
-bool SocketGone(SMTP& smtp) {
-    const int32_t state = smtp.Winsock1().State();
-    return state == sckClosed || state == sckError;
-}
-
-struct DialogueRecord {
-    bool Sent = false;
-    bool Failed = false;
-    bool Closed = false;   // "Соединение закрыто" was set
-    std::string LastStep;  // the last other status text
-};
-
 }  // namespace
 
 int RunSendDialogue(SMTP& smtp, Progress progress) {
-    DialogueRecord record;
+    enum class Outcome { Pending, Sent, Failed } outcome = Outcome::Pending;
     smtp.Events.StatusChange = [&](const std::string& text) {
         if (progress == Progress::Shown) {
             PrintLine(text);
-        }
-        if (text == kClosedStatus) {
-            record.Closed = true;
-        } else {
-            record.LastStep = text;
         }
     };
     // The failure is printed when it comes, so it stands among the progress lines in order.
     smtp.Events.ErrorSend = [&](const std::string& text) {
         PrintLine(text);
-        record.Failed = true;
+        outcome = Outcome::Failed;
     };
-    smtp.Events.Sent = [&] { record.Sent = true; };
+    smtp.Events.Sent = [&] { outcome = Outcome::Sent; };
 
+    // Every dialogue ends in Sent or ErrorSend; after ErrorSend the socket is already gone.
     smtp.Send();
-    const auto ended = [&] {
-        return record.Sent || record.Failed || record.Closed || SocketGone(smtp);
-    };
-    if (!ended()) {
-        platform::RunUntil(ended);
-    }
-    if (!SocketGone(smtp)) {
-        platform::RunUntil([&] { return SocketGone(smtp); }, kCloseWait);
-    }
-
-    if (record.Sent) {
-        if (progress == Progress::Shown) {
-            PrintLine(kSentText);
-        }
-        return kExitSuccess;
-    }
-    if (record.Failed) {
+    platform::RunUntil([&] { return outcome != Outcome::Pending; });
+    if (outcome == Outcome::Failed) {
         return kExitFailure;
     }
-    PrintLine(record.Closed ? "quillpost-send: the server ended the dialogue at \"" +
-                                  record.LastStep + "\" with the reply: " + smtp.ReplyText()
-                            : "quillpost-send: the server closed the connection at \"" +
-                                  record.LastStep + "\"");
-    return kExitFailure;
+    platform::RunUntil([&] { return smtp.Winsock1().SocketHandle() == -1; }, kCloseWait);
+    if (progress == Progress::Shown) {
+        PrintLine(kSentText);
+    }
+    return kExitSuccess;
 }
 
 }  // namespace quillpost

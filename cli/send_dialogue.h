@@ -6,10 +6,10 @@
 namespace quillpost {
 
 // Sends the message that the filled component describes and runs the message loop until the
-// dialogue ends: after Sent, after ErrorSend, or when the connection closes any other way. Every
-// StatusChange text is a line on standard error unless quiet; the outcome always is. After the
-// end the socket gets a short, bounded time to close gracefully, so that QUIT and its reply go
-// through. Returns the exit status.
+// dialogue ends in Sent or ErrorSend. Every StatusChange text is a line on standard error unless
+// quiet; a failure always is, with its control characters replaced. After Sent the socket gets a
+// short, bounded time to close gracefully, so that QUIT and its reply go through; after ErrorSend
+// nothing is waited for. Returns the exit status.
 int RunSendDialogue(SMTP& smtp, Progress progress);
 
 }  // namespace quillpost

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +20,7 @@ enum LongOnly : int {
     kPriority,
     kPrintMessage,
     kNoSettings,
+    kTimeout,
 };
 
 constexpr option kOptions[] = {
@@ -36,6 +38,7 @@ constexpr option kOptions[] = {
     {"priority", required_argument, nullptr, kPriority},
     {"print-message", no_argument, nullptr, kPrintMessage},
     {"no-settings", no_argument, nullptr, kNoSettings},
+    {"timeout", required_argument, nullptr, kTimeout},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -46,14 +49,15 @@ constexpr option kOptions[] = {
 // keeps it silent: the messages below name the option as it was typed.
 constexpr const char* kShortOptions = ":s:p:f:t:b:a:qhV";
 
-std::optional<int32_t> ParsePort(std::string_view text) {
-    int32_t port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port < 0 ||
-        port > 65535) {
+// A whole number in [least, most], digits only.
+std::optional<int32_t> ParseWholeNumber(std::string_view text, int32_t least, int32_t most) {
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        number < least || number > most) {
         return std::nullopt;
     }
-    return port;
+    return number;
 }
 
 std::optional<int32_t> ParsePriority(std::string_view text) {
@@ -117,7 +121,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 options.Server = optarg;
                 break;
             case 'p':
-                options.Port = ParsePort(optarg);
+                options.Port = ParseWholeNumber(optarg, 0, 65535);
                 if (!options.Port) {
                     return UsageError{"--port needs a whole number from 0 to 65535, not '" +
                                       std::string(optarg) + "'"};
@@ -163,6 +167,14 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case kNoSettings:
                 options.Settings = SettingsUse::BuiltInOnly;
                 break;
+            case kTimeout:
+                options.Timeout = ParseWholeNumber(optarg, 1, INT32_MAX);
+                if (!options.Timeout) {
+                    return UsageError{
+                        "--timeout needs a whole number of seconds, at least 1, not '" +
+                        std::string(optarg) + "'"};
+                }
+                break;
             case 'q':
                 options.ProgressLines = Progress::Quiet;
                 break;
@@ -203,6 +215,9 @@ Server and sender (default: the settings store, else the built-in texts):
       --password-file FILE   the password is the first line of FILE ("-" reads standard
                              input)
       --no-settings          ignore the settings store
+      --timeout SECONDS      wait at most SECONDS for each server reply (default: the
+                             settings store's "Timeout", else 5 minutes a command and
+                             10 minutes for the message)
 
 Message:
   -t, --to LIST              recipients separated by ";" or ","

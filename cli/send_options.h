@@ -30,6 +30,7 @@ struct SendOptions {
     std::optional<std::string> FromName;
     std::optional<std::string> Login;
     std::optional<std::string> PasswordFile;
+    std::optional<int32_t> Timeout;  // seconds, at least 1
 
     std::string To;
     std::string Subject;

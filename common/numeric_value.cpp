@@ -52,4 +52,9 @@ int32_t RoundToInt32(double value, const char* source) {
     return static_cast<int32_t>(rounded);
 }
 
+int32_t PositiveWholeNumber(std::string_view text) {
+    const double rounded = std::nearbyint(NumericValue(text));
+    return rounded >= 1 && rounded <= INT32_MAX ? static_cast<int32_t>(rounded) : 0;
+}
+
 }  // namespace quillpost

@@ -15,4 +15,8 @@ double NumericValue(std::string_view text);
 // Raises the overflow error (6) when the result does not fit a 32-bit signed integer.
 int32_t RoundToInt32(double value, const char* source);
 
+// NumericValue of the text rounded like RoundToInt32 when that is from 1 to the largest 32-bit
+// signed integer; otherwise 0 (a stored count that is missing, negative or too large).
+int32_t PositiveWholeNumber(std::string_view text);
+
 }  // namespace quillpost

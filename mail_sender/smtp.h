@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "mail_sender/reply_timer.h"
 #include "mail_sender/smtp_reply_assembler.h"
 
 namespace quillpost {
@@ -21,6 +22,11 @@ class Winsock;
 // for the greeting and then runs the reply-driven SMTP dialogue from the socket's arrivals while
 // the host's message loop runs. It never throws to its host: it reports only through Events.
 // Everything runs on the thread of the socket service's message loop.
+//
+// Every dialogue ends exactly once: in Sent, or in ErrorSend with a text that says what happened
+// and at which step (a refusal, a close or reset by the server, a failed connection, a reply too
+// long or out of turn, a time limit). Busy is false at every end, the socket is closed and
+// "Соединение закрыто" is set, so the next Send starts afresh.
 class SMTP {
   public:
     // Applies Reset; Busy is false and StatusText empty.
@@ -44,17 +50,23 @@ class SMTP {
     std::string MailServer;  // host name or dotted address
     int32_t MailServerPort = 25;
     int32_t MailPriority = 3;  // the X-Priority value: 2 high, 3 normal, 4 low
+    // Seconds; above 0 it shortens every time limit of the dialogue to at most this. The limits
+    // are RFC 5321's (section 4.5.3.2): 5 minutes for a command's reply, 3 minutes for each part
+    // of the message to go out, 10 minutes for the reply to the end of data. The greeting wait
+    // keeps its 50 passes.
+    int32_t Timeout = 0;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
 
-    // Prepares the message (see PrepareMessage) and, when the socket is closed or in its error
-    // state, connects and waits for the greeting: up to 50 passes of about 100 ms, each raising
+    // Prepares the message (see PrepareMessage) and, when no dialogue is under way, connects and
+    // waits for the greeting: up to 50 passes of about 100 ms, each raising
     // StatusChange("[NN/50] Подключение к серверу. Ожидается ответ..."). Returns once the greeting
-    // has been answered, after the wait has timed out (ErrorSend, then StatusChange("Соединение
-    // закрыто")), or at once when a dialogue is already under way; a dialogue under way goes on
-    // with the rebuilt recipients and message. A preparation error is raised through ErrorSend
-    // and nothing is connected.
+    // has been answered, once the connection has failed or the wait has timed out (ErrorSend,
+    // then StatusChange("Соединение закрыто")), or at once when a dialogue is already under way;
+    // a dialogue under way goes on with the rebuilt recipients and message. A dialogue that has
+    // already raised Sent and only waits for the reply to QUIT is dropped for the new one. A
+    // preparation error is raised through ErrorSend and nothing is connected.
     void Send();
 
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
@@ -78,18 +90,20 @@ class SMTP {
     // The current step of the dialogue: empty before the first, "Соединение закрыто" after each.
     const std::string& StatusText() const { return StatusText_; }
 
-    // The server's most recent complete reply, whole, with the password masked as in ErrorSend;
-    // it tells a host which reply ended a dialogue that closed without ErrorSend.
+    // The reply that the dialogue acted on last, whole, with the password masked as in ErrorSend;
+    // after the end it is the reply that ended the dialogue.
     const std::string& ReplyText() const { return ReplyText_; }
 
-    // The contained socket control. Its DataArrival and SendComplete events belong to the
-    // component; the others are free for the host.
+    // The contained socket control. Its OnClose, Connect, DataArrival, Error, SendComplete and
+    // SendProgress events belong to the component; ConnectionRequest is free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
 
     // Events, raised synchronously from inside Send or the socket's notifications. Unset
-    // callbacks are not called. Sent comes once the server has accepted the message and QUIT has
-    // been sent; ErrorSend carries the failure (a server reply of 400 or more, whole); StatusChange
-    // carries every new step text and each progress text of the greeting wait.
+    // callbacks are not called. Sent comes once the server has accepted the message (its 250 to
+    // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
+    // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
+    // more, whole, or a text of send_failure_text.h. StatusChange carries every new step text and
+    // each progress text of the greeting wait.
     struct EventHandlers {
         std::function<void()> Sent;
         std::function<void(const std::string& Description)> ErrorSend;
@@ -98,35 +112,64 @@ class SMTP {
     EventHandlers Events;
 
   private:
+    enum class Phase {
+        Idle,      // no dialogue
+        Greeting,  // connecting, then the greeting wait
+        Dialogue,  // the greeting has come: replies drive the steps under time limits
+        Quitting,  // Sent has been raised; only the reply to QUIT is still heard
+    };
+    enum class DataState { None, Going, Out };  // the message and the end of data
+
+    // smtp.cpp: preparing and connecting.
     void ConnectAndWait();
-    void OnDataArrival();
-    void OnSendComplete();
-    void HandleReply(const std::string& reply);
-    void SendMessageText();
-    void SendNextRecipient();
-    void Quit();
-    // Both send paths: hands data to SendData; a failure ends the dialogue and gives false.
-    bool Transmit(TypedValue data);
-    // Whether Send may start a connection: no dialogue is under way.
-    bool SocketIsFree() const;
     bool WillAuthenticate() const;
     void SetStatusText(std::string_view text);
     // By value: a handler that pumps messages may see StatusText change meanwhile.
     void RaiseStatusChange(std::string text);
     void RaiseErrorSend(const std::string& text);
-    // ErrorSend with text, then EndDialogue.
-    void EndWithError(const std::string& text);
-    // Closes the socket, clears Busy and sets "Соединение закрыто".
-    void EndDialogue();
 
+    // smtp_session.cpp: the dialogue as the socket's events drive it.
+    void ListenToSocket();
+    void OnDataArrival();
+    void OnSocketClosed(int32_t error);
+    void OnConnectFailed(int32_t error);
+    void OnSendComplete();
+    void OnSendProgress();
+    void OnTimeLimit();
+    void HandleReply(const std::string& reply);
+    void ActOnReply(double code);
+    void SendNextRecipient();
+    void SendMessageText();
+    void Quit();
+    // The step a failure text names: the status text, or kConnectingStep before the dialogue
+    // has set one.
+    std::string_view Step() const;
+    // Starts the time limit: RFC 5321's given, or Timeout when that is shorter.
+    void StartLimit(int32_t rfcSeconds);
+    // Hands a command to the socket and starts the limit for its reply.
+    bool SendCommand(std::string command);
+    // Hands data to SendData; a failure ends the dialogue and gives false.
+    bool Transmit(TypedValue data);
+    // Ends the dialogue: closes the socket at once, clears Busy, raises ErrorSend with text and
+    // sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
+    void EndWithError(const std::string& text);
+    // Ends the dialogue without a report and destroys the socket at once, without waiting for
+    // the server: after Sent, before ErrorSend, and before a new dialogue.
+    void DropConnection();
+
+    Phase Phase_ = Phase::Idle;
+    DataState Data_ = DataState::None;
+    bool Connected_ = false;  // the control's Connect came
+    bool StepSet_ = false;    // StatusText has been set in this dialogue
     std::string StatusText_;
     std::string ReplyText_;
-    bool WaitingForGreeting_ = false;
     Bytes MessageText_;
     std::deque<std::string> Recipients_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;
+    ReplyTimer Limit_;
+    int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
 };
 
 }  // namespace quillpost

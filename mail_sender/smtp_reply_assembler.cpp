@@ -5,17 +5,35 @@
 namespace quillpost {
 
 void SmtpReplyAssembler::Add(std::string_view arrival) {
+    if (tooLong_) {
+        return;
+    }
+    // Replies already taken are dropped here, once per arrival rather than once per reply.
+    if (replyStart_ > 0) {
+        pending_.erase(0, replyStart_);
+        lineStart_ -= replyStart_;
+        searched_ -= replyStart_;
+        replyStart_ = 0;
+    }
     pending_.append(arrival);
 }
 
 std::optional<std::string> SmtpReplyAssembler::TakeReply() {
-    for (std::size_t lineEnd; (lineEnd = pending_.find('\n', scanned_)) != std::string::npos;) {
-        std::string_view line(pending_.data() + scanned_, lineEnd - scanned_);
-        scanned_ = lineEnd + 1;
+    while (!tooLong_) {
+        const std::size_t lineEnd = pending_.find('\n', searched_);
+        searched_ = lineEnd == std::string::npos ? pending_.size() : lineEnd + 1;
+        if (searched_ - lineStart_ > kMaxReplyLine || searched_ - replyStart_ > kMaxReply) {
+            GiveUp();
+            break;
+        }
+        if (lineEnd == std::string::npos) {
+            break;
+        }
+        const std::string_view line(pending_.data() + lineStart_, lineEnd - lineStart_);
+        lineStart_ = searched_;
         if (!IsContinuationLine(line)) {
-            std::string reply = pending_.substr(0, scanned_);
-            pending_.erase(0, scanned_);
-            scanned_ = 0;
+            std::string reply = pending_.substr(replyStart_, searched_ - replyStart_);
+            replyStart_ = searched_;
             return reply;
         }
     }
@@ -24,7 +42,14 @@ std::optional<std::string> SmtpReplyAssembler::TakeReply() {
 
 void SmtpReplyAssembler::Clear() {
     pending_.clear();
-    scanned_ = 0;
+    replyStart_ = lineStart_ = searched_ = 0;
+    tooLong_ = false;
+}
+
+void SmtpReplyAssembler::GiveUp() {
+    pending_ = std::string();
+    replyStart_ = lineStart_ = searched_ = 0;
+    tooLong_ = true;
 }
 
 }  // namespace quillpost

@@ -34,7 +34,8 @@ inline constexpr int32_t sckUDPProtocol = 1;
 // inside any event) but must not destroy the control that raised the event.
 struct WinsockEvents {
     // The connection was closed (the peer closed, any last data announced) and the socket
-    // destroyed.
+    // destroyed. A connection that ends in a reset or a failure raises Error instead: every end
+    // of a connection destroys the socket and raises exactly one of the two.
     std::function<void()> OnClose;
     // A connection started by Connect is established.
     std::function<void()> Connect;
@@ -153,6 +154,8 @@ class Winsock {
                         std::optional<int32_t> maxLen);
     void DestroySocket();
     void RaiseErrorEvent(int32_t number, const std::string& source);
+    // State 9, the socket destroyed, then the Error event with the number.
+    void EndWithError(int32_t error);
 
     // Called by the socket service through the sink.
     void PostSocketEvent(int32_t lngEvent, int32_t lngError);

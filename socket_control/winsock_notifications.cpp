@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "common/error_record.h"
 #include "socket_control/connection_request_p.h"
 #include "socket_control/error_source_p.h"
@@ -9,12 +11,25 @@ namespace quillpost {
 
 using namespace winsock;
 
+namespace {
+
+// The error number raised by the body, 0 when it raises none.
+template <typename Body>
+int32_t PlatformErrorOf(Body&& body) {
+    try {
+        std::forward<Body>(body)();
+        return 0;
+    } catch (const RaisedError& error) {
+        return error.Record().Number;
+    }
+}
+
+}  // namespace
+
 void Winsock::PostSocketEvent(int32_t lngEvent, int32_t lngError) {
     RunWithSource("CSocket.PostSocketEvent", [&] {
         if (lngError > 0) {
-            State_ = sckError;
-            DestroySocket();
-            RaiseErrorEvent(lngError, "");
+            EndWithError(lngError);
             return;
         }
         switch (lngEvent) {
@@ -71,27 +86,60 @@ void Winsock::OnConnectNotification() {
     if (SockAddrIn local; GetSockName(SocketHandle_, local) != SOCKET_ERROR) {
         LocalPort_ = PortOf(local);
         LocalIP_ = InetNtoa(local.Address);
-        LocalHostName_ = GetHostByAddr(local.Address).value_or(LocalIP_);
+        // The local address is this machine's own, so its name is the machine's when the hosts
+        // file has none for it.
+        LocalHostName_ = GetHostByAddr(local.Address).value_or(GetHostName().value_or(LocalIP_));
     }
     State_ = sckConnected;
     RaiseEvent(Events.Connect);
 }
 
+// The close always ends the connection: the socket is destroyed and OnClose or Error follows,
+// unless a handler has closed the socket itself meanwhile. A receive or send that fails here
+// (the peer reset after its close) ends it with Error instead of leaving the socket behind.
 void Winsock::OnCloseNotification() {
-    for (int32_t n = RecvToBuffer(); n > 0; n = RecvToBuffer()) {
+    const int32_t closing = SocketHandle_;
+    for (;;) {
+        int32_t n = 0;
+        const int32_t error = PlatformErrorOf([&] { n = RecvToBuffer(); });
+        if (error == WSAEWOULDBLOCK) {
+            break;
+        }
+        if (error != 0) {
+            EndWithError(error);
+            return;
+        }
+        if (n == 0) {
+            break;
+        }
         BytesReceived_ += n;
         RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
+        if (SocketHandle_ != closing) {
+            return;
+        }
     }
     if (State_ != sckClosing) {
         // The peer closed first: one last attempt for what still waits.
         State_ = sckClosing;
         if (!SendBuffer_.Empty()) {
-            SendBufferedData();
+            if (const int32_t error = PlatformErrorOf([&] { SendBufferedData(); })) {
+                EndWithError(error);
+                return;
+            }
+            if (SocketHandle_ != closing) {
+                return;
+            }
         }
     }
     DestroySocket();
     State_ = sckClosed;
     RaiseEvent(Events.OnClose);
+}
+
+void Winsock::EndWithError(int32_t error) {
+    State_ = sckError;
+    DestroySocket();
+    RaiseErrorEvent(error, "");
 }
 
 }  // namespace quillpost

@@ -79,8 +79,8 @@ void Winsock::SendBufferedData() {
 }
 
 void Winsock::PostWriteNotification() {
-    platform::PostMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
-                          static_cast<platform::WParam>(SocketHandle_), kFdWrite);
+    platform::PostSocketMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
+                                static_cast<platform::WParam>(SocketHandle_), kFdWrite);
 }
 
 }  // namespace quillpost

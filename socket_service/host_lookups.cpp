@@ -39,13 +39,18 @@ void CompleteLookup(platform::WParam request, platform::LParam reply) {
     if (it == lookups.end()) {
         return;  // discarded, or its owner's window went away
     }
+    int32_t error = HiWord(static_cast<int32_t>(reply));
+    if (error == 0 && it->second.Buffer->Addresses.empty()) {
+        // The resolver fills the buffer before it posts success: this message came while the
+        // look-up is still in progress, and its own completion is yet to come.
+        return;
+    }
     const PendingLookup lookup = std::move(it->second);
     lookups.erase(it);
     const auto owner = ObjectFromPointer(lookup.Owner);
     if (owner == nullptr) {
         return;
     }
-    int32_t error = HiWord(static_cast<int32_t>(reply));
     if (error != 0) {
         std::string noName;
         owner->PostGetHostEvent(0, 0, noName, error);

@@ -34,6 +34,10 @@ bool DestroyWindow(WindowHandle window);
 // call.
 bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
+// Like PostMessage, for a message about the socket that wParam holds: closing that socket drops
+// the message, so it never reaches a later socket that gets the same number.
+bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam);
+
 // The host's own event loop (the windows of a Qt application), when the thread has one.
 class HostEvents {
   public:

@@ -38,6 +38,11 @@ bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam l
     return EventLoop::Current().Post(window, message, wParam, lParam);
 }
 
+bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam) {
+    return EventLoop::Current().Post(window, message, socket, lParam,
+                                     static_cast<winsock::SOCKET>(socket));
+}
+
 void SetHostEvents(HostEvents* host) {
     EventLoop::Current().SetHost(host);
 }

@@ -80,13 +80,19 @@ std::string InetNtoa(uint32_t address);
 uint16_t Htons(uint16_t value);
 uint16_t Ntohs(uint16_t value);
 
-// The official name of the host with that address (network order), looked up at once;
-// nullopt when there is none.
+// The official name of the host with that address (network order) as the hosts file gives it,
+// at once; nullopt when it has none. No DNS server is asked: the loop's thread never waits for
+// the network.
 std::optional<std::string> GetHostByAddr(uint32_t address);
+
+// This machine's name.
+std::optional<std::string> GetHostName();
 
 // Asks for the socket's events of the mask as `message` posted to `window`, with wParam the socket
 // and lParam the event and error; a mask of 0 cancels. Follows the platform's rules exactly: one
-// message per event, each event posted once until its re-enabling call.
+// message per event, each event posted once until its re-enabling call. A reset that the owner's
+// own Recv or Send meets first is still told: the close carries 10054, and later receives fail
+// with it. A socket shut down both ways tells nothing more.
 int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId message,
                    int32_t events);
 

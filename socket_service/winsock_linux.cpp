@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 
 #include "socket_service/detail/async_select_p.h"
 #include "socket_service/detail/errno_table_p.h"
@@ -68,10 +69,15 @@ int32_t BrokenPipeError(SOCKET s) {
 }
 
 int SendFailed(SOCKET s, int error) {
+    AsyncSelect& sockets = AsyncSelect::Current();
     if (error == EAGAIN) {
-        AsyncSelect::Current().WriteWouldBlock(s);
+        sockets.WriteWouldBlock(s);
     }
-    return Fail(error == EPIPE ? BrokenPipeError(s) : detail::WsaErrorFromErrno(error));
+    const int32_t wsaError = error == EPIPE ? BrokenPipeError(s) : detail::WsaErrorFromErrno(error);
+    if (wsaError == WSAECONNRESET && sockets.IsStream(s)) {
+        sockets.ResetMet(s);
+    }
+    return Fail(wsaError);
 }
 
 // recv and recvfrom: a datagram longer than the buffer fills it and fails with WSAEMSGSIZE, a
@@ -91,8 +97,11 @@ int Receive(SOCKET s, char* buffer, int length, SockAddrIn* from) {
     header.msg_iovlen = 1;
     const ssize_t n = recvmsg(s, &header, 0);
     const int error = errno;
-    sockets.ReadReenabled(s);
     const bool stream = sockets.IsStream(s);
+    if (n < 0 && stream && error == ECONNRESET) {
+        sockets.ResetMet(s);
+    }
+    sockets.ReadReenabled(s);
     if (n < 0) {
         return Fail(!stream && error == ECONNREFUSED ? WSAECONNRESET
                                                      : detail::WsaErrorFromErrno(error));
@@ -179,8 +188,10 @@ SOCKET Socket(SocketKind kind) {
 
 int Connect(SOCKET s, const SockAddrIn& address) {
     AsyncSelect& sockets = AsyncSelect::Current();
-    if (address.Address == 0) {
-        return Fail(WSAEADDRNOTAVAIL);  // Linux would take 0.0.0.0 as this host
+    // The platform refuses both as no valid remote address; Linux would take 0.0.0.0 as this
+    // host and try port 0.
+    if (address.Address == 0 || address.Port == 0) {
+        return Fail(WSAEADDRNOTAVAIL);
     }
     // Linux answers a second connect by its own rules; the platform's come from our state.
     if (sockets.IsStream(s)) {
@@ -342,10 +353,13 @@ uint16_t Ntohs(uint16_t value) {
 }
 
 std::optional<std::string> GetHostByAddr(uint32_t address) {
-    const sockaddr_in native = ToSockAddr(SockAddrIn{0, address});
-    char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&native), sizeof native, name, sizeof name,
-                    nullptr, 0, NI_NAMEREQD) != 0) {
+    return detail::HostResolver::Current().NameFromHostsFile(address);
+}
+
+std::optional<std::string> GetHostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        FailWithErrno();
         return std::nullopt;
     }
     return std::string(name);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -34,6 +35,27 @@ std::string Visible(std::string_view text) {
         }
     }
     return shown;
+}
+
+constexpr std::size_t kMessagePart = 1 << 20;
+constexpr auto kStalled = std::chrono::seconds(3);
+
+std::string WithLineEnds(std::string_view text) {
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at).starts_with("<CRLF>")) {
+            bytes += "\r\n";
+            at += 6;
+        } else {
+            bytes += text[at++];
+        }
+    }
+    return bytes;
+}
+
+void ResetConnection(int connection) {
+    const linger abort{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
 }
 
 bool LineMatches(std::string_view expected, std::string_view line) {
@@ -114,7 +136,7 @@ void ScriptedSmtpServer::Play() {
 bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
     const std::string_view text = step.size() > 3 ? step.substr(3) : std::string_view();
     if (step.starts_with("S:")) {
-        std::string bytes(text);
+        std::string bytes = WithLineEnds(text);
         if (!bytes.empty() && bytes.back() == '\\') {
             bytes.pop_back();
         } else {
@@ -129,19 +151,33 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
         Record("X:");
         return false;
     }
-    if (step == "C: <message>") {
-        std::string data;
-        for (std::string line; ReadLine(connection, line);) {
-            data += line;
-            if (line == ".\r\n") {
-                Record("C: <message of " + std::to_string(data.size()) + " bytes>");
-                std::lock_guard lock(mutex_);
-                message_ = std::move(data);
-                return true;
-            }
-        }
-        Mismatch("expected the message, got " + Visible(data) + " and the end");
+    if (step.starts_with("R:")) {
+        Record("R:");
+        ResetConnection(connection);
         return false;
+    }
+    if (step.starts_with("H:")) {
+        Record("H:");
+        shutdown(connection, SHUT_WR);
+        for (char chunk[65536];
+             WaitReadable(connection) && recv(connection, chunk, sizeof chunk, 0) > 0;) {
+        }
+        return false;
+    }
+    if (step.starts_with("W:")) {
+        Record("W:");
+        std::this_thread::sleep_for(kStalled);
+        return true;
+    }
+    if (step.starts_with("F:")) {
+        Flood(connection, text);
+        return true;
+    }
+    if (step == "C: <message>") {
+        return ReadMessage(connection, std::string::npos);
+    }
+    if (step == "C: <part>") {
+        return ReadMessage(connection, kMessagePart);
     }
     std::string line;
     if (!ReadLine(connection, line)) {
@@ -155,6 +191,42 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
         return false;
     }
     return true;
+}
+
+// Reads the message up to its end-of-data line, or until `enough` bytes of it have come.
+bool ScriptedSmtpServer::ReadMessage(int connection, std::size_t enough) {
+    std::string data;
+    for (std::string line; ReadLine(connection, line);) {
+        data += line;
+        if (line == ".\r\n" || data.size() >= enough) {
+            Record("C: <message of " + std::to_string(data.size()) + " bytes>");
+            std::lock_guard lock(mutex_);
+            message_ = std::move(data);
+            return true;
+        }
+    }
+    Mismatch("expected the message, got " + std::to_string(data.size()) + " bytes and the end");
+    return false;
+}
+
+void ScriptedSmtpServer::Flood(int connection, std::string_view what) {
+    const std::size_t space = what.find(' ');
+    const std::size_t count = std::stoull(std::string(what.substr(0, space)));
+    const std::string unit = WithLineEnds(what.substr(space + 1));
+    std::string chunk;
+    while (chunk.size() < (256 << 10) && chunk.size() / unit.size() < count) {
+        chunk += unit;
+    }
+    const std::size_t perChunk = chunk.size() / unit.size();
+    std::size_t sent = 0;
+    while (sent < count) {
+        const std::size_t units = std::min(perChunk, count - sent);
+        if (send(connection, chunk.data(), units * unit.size(), MSG_NOSIGNAL) < 0) {
+            break;
+        }
+        sent += units;
+    }
+    Record("F: " + std::to_string(sent) + " of " + std::to_string(count) + " x " + Visible(unit));
 }
 
 bool ScriptedSmtpServer::ReadLine(int connection, std::string& line) {

@@ -12,11 +12,19 @@ namespace quillpost::testing {
 // A scripted SMTP peer on 127.0.0.1 that plays one conversation written as a transcript, one
 // step a line:
 //   S: text     the server sends text and CR LF, as an arrival of its own; a text ending in "\"
-//               is sent without the "\" and without a line end
+//               is sent without the "\" and without a line end; "<CRLF>" inside it stands for a
+//               line end, so several replies can go in one segment
 //   C: text     the client must send this line (CR LF ending it); a text ending in "*" matches
 //               any line that begins with what comes before the "*"
 //   C: <message> the client sends the message data, up to and including the line "."
-//   X:          the server closes the connection
+//   C: <part>   the client sends at least the first MiB of the message data
+//   F: n text   the server floods: text ("<CRLF>" as above, no line end added) n times over, in
+//               large writes, stopping early once the client has gone
+//   X:          the server closes the connection (a reset when client data is left unread)
+//   H:          the server closes its sending side, then reads and drops whatever comes
+//   R:          the server resets the connection (SO_LINGER 0)
+//   W:          the server stops reading for a few seconds (a client sending a large message
+//               then finds the connection full), then reads on as after the last step
 // After the last step the server reads until the client closes; whatever the client still sends
 // there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
 // that a program under test started as a child holds none of them.
@@ -47,6 +55,8 @@ class ScriptedSmtpServer {
     void Mismatch(std::string_view what);
     bool ReadLine(int connection, std::string& line);
     bool Step(int connection, std::string_view step);
+    bool ReadMessage(int connection, std::size_t enough);
+    void Flood(int connection, std::string_view what);
     void ReadUntilClosed(int connection);
 
     std::string script_;

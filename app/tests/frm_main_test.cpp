@@ -26,6 +26,7 @@
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/loopback_listener.h"
+#include "test_support/scripted_smtp_server.h"
 
 namespace quillpost {
 namespace {
@@ -310,6 +311,57 @@ class FrmMainTest : public QObject {
             newestFirst.prepend(line + "\r\n");
         }
         QCOMPARE(window.StatusWindow()->Text(), newestFirst);
+    }
+
+    // The server closes while a message of some MiB is going out, or goes silent under a short
+    // time limit: the error box tells what happened, and the next send goes through.
+    void failureEndsInTheErrorBoxAndTheNextSendWorks_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("error");
+        const QString upToData =
+            "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+            "C: RCPT TO:<only@mail.test>\nS: 250 ok\nC: DATA\n";
+        QTest::newRow("close mid-message")
+            << upToData + "S: 354 go ahead\nC: <part>\nH:\n"
+            << ""
+            << "Сервер закрыл соединение на шаге «[8/9] Отправка письма»";
+        QTest::newRow("silence after the greeting")
+            << "S: 220 ready\nC: HELO *\n"
+            << "1"
+            << "Сервер не ответил за 1 с на шаге «[1/9] Идентификация».";
+    }
+    void failureEndsInTheErrorBoxAndTheNextSendWorks() {
+        QFETCH(QString, script);
+        QFETCH(QString, timeout);
+        QFETCH(QString, error);
+        QTemporaryFile attachment(QDir::tempPath() + "/attachment-XXXXXX.bin");
+        QVERIFY(attachment.open());
+        attachment.write(QByteArray(4 << 20, 'q'));
+        attachment.close();
+        WriteSetting("Timeout", timeout.toStdString());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        List1(window)->clear();
+        List1(window)->addItem(attachment.fileName());
+        MessageBoxWatcher watcher;
+        {
+            testing::ScriptedSmtpServer server(script.toStdString());
+            StoreServer(server.Port());
+            Send(window);
+            QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 10000));
+            QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+            QVERIFY2(watcher.Seen()[0].Text.startsWith(error), qPrintable(watcher.Seen()[0].Text));
+            QVERIFY(!window.SMTP1().Busy);
+            QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+        }
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        Send(window);
+        QVERIFY(WaitForMessage(server));
+        QVERIFY(QTest::qWaitFor([&] { return watcher.Seen().size() == 2; }, 5000));
+        QCOMPARE(watcher.Seen()[1].Text, QString("OK! Мыло отправлено, проверьте ящик."));
     }
 
     void programWritesNoCoreFile() {

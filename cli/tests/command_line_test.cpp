@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"--port", "25x"}, "--port needs a whole number from 0 to 65535, not '25x'"},
         BadUsage{{"--port", "2.5"}, "--port needs a whole number from 0 to 65535, not '2.5'"},
         BadUsage{{"-p", ""}, "--port needs a whole number from 0 to 65535, not ''"},
+        BadUsage{{"--timeout", "0"},
+                 "--timeout needs a whole number of seconds, at least 1, not '0'"},
+        BadUsage{{"--timeout", "1.5"},
+                 "--timeout needs a whole number of seconds, at least 1, not '1.5'"},
         BadUsage{{"--body", "text", "--body-file", "-"},
                  "--body and --body-file cannot be used together"},
         BadUsage{{"--body-file", "-", "--password-file", "-"},
@@ -60,7 +64,7 @@ TEST(CommandLineTest, HelpListsTheOptions) {
     for (const char* option :
          {"--server", "--port", "--from", "--from-name", "--login", "--password-file", "--to",
           "--subject", "--body", "--body-file", "--attach", "--priority", "--print-message",
-          "--no-settings", "--quiet", "--help", "--version"}) {
+          "--no-settings", "--timeout", "--quiet", "--help", "--version"}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(result.Err, "");

@@ -158,12 +158,11 @@ TEST(SendTest, QuietStillPrintsTheFailure) {
     const auto sent = RunSender(
         Joined(ServerOptions(server.Port()), {"--quiet", "--to", "a@example.org"}), home.Path());
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_EQ(sent.Err, "554 No service here\r\n") << server.Transcript();
+    EXPECT_EQ(sent.Err, "554 No service here\n") << server.Transcript();
 }
 
-// A port that is bound but not listening refuses the connection; the greeting wait then runs
-// its 50 passes (about 5 seconds) and gives up.
-TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
+// A port that is bound but not listening refuses the connection, which ends the send at once.
+TEST(SendTest, RefusedConnectionFailsAtOnce) {
     const ClosedPort closed;
     const TemporaryFolder home;
 
@@ -171,12 +170,9 @@ TEST(SendTest, RefusedConnectionFailsAfterTheGreetingWait) {
         RunSender(Joined(ServerOptions(closed.Port()), {"--to", "a@example.org"}), home.Path());
 
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_NE(sent.Err.find("[01/50] Подключение к серверу. Ожидается ответ...\n"),
-              std::string::npos);
-    EXPECT_NE(sent.Err.find("[50/50] Подключение к серверу. Ожидается ответ...\n"
-                            "Неудалось отправить письмо, т.к. сервер не отвечает.\n"
-                            "Соединение закрыто\n"),
-              std::string::npos)
+    EXPECT_EQ(sent.Err.find("[50/50]"), std::string::npos) << sent.Err;
+    EXPECT_TRUE(sent.Err.ends_with("Сервер отказал в соединении: «127.0.0.1», порт " +
+                                   std::to_string(closed.Port()) + ".\nСоединение закрыто\n"))
         << sent.Err;
 }
 
@@ -185,6 +181,7 @@ struct ScriptedCase {
     std::string Script;  // in the scripted server's transcript notation
     int ExitCode;
     std::string Fragment;  // a part of standard error
+    std::vector<std::string> Options = {};
 };
 
 void PrintTo(const ScriptedCase& row, std::ostream* out) {
@@ -196,10 +193,11 @@ class ScriptedSendTest : public ::testing::TestWithParam<ScriptedCase> {};
 TEST_P(ScriptedSendTest, EndsAsTheServerDecides) {
     ScriptedSmtpServer server(GetParam().Script);
     const TemporaryFolder home;
-    const auto sent = RunSender(
-        Joined(ServerOptions(server.Port()), {"--login", "", "--from", "s@example.org", "--to",
-                                              "a@example.org", "--subject", "Hello"}),
-        home.Path());
+    const auto sent = RunSender(Joined(Joined(ServerOptions(server.Port()),
+                                              {"--login", "", "--from", "s@example.org", "--to",
+                                               "a@example.org", "--subject", "Hello"}),
+                                       GetParam().Options),
+                                home.Path());
     const std::string transcript = server.Transcript();
     EXPECT_EQ(sent.ExitCode, GetParam().ExitCode) << sent.Err << transcript;
     EXPECT_NE(sent.Err.find(GetParam().Fragment), std::string::npos) << sent.Err << transcript;
@@ -225,18 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScriptedCase{"RefusalAfterHeloIsPrintedWhole",
                      "S: 220 ready\nC: HELO *\nS: 550-Mailbox unavailable\nS: 550 Go away\n", 1,
-                     "[1/9] Идентификация\n550-Mailbox unavailable\r\n550 Go away\r\n"},
-        ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 1, "554 No service here\r\n"},
+                     "[1/9] Идентификация\n550-Mailbox unavailable\n550 Go away\n"},
+        ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 1, "554 No service here\n"},
         ScriptedCase{"RefusedMessage", UpToDataThen("S: 552 Too big\n"), 1,
-                     "[8/9] Отправка письма\n552 Too big\r\n"},
-        ScriptedCase{
-            "ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 1,
-            "quillpost-send: the server ended the dialogue at \"[1/9] Идентификация\" with "
-            "the reply: 221 Bye\r\n"},
+                     "[8/9] Отправка письма\n552 Too big\n"},
+        ScriptedCase{"ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 1,
+                     "[1/9] Идентификация\nСервер прервал диалог на шаге «[1/9] Идентификация». "
+                     "Ответ сервера: 221 Bye\nСоединение закрыто\n"},
         ScriptedCase{"ServerClosesWithoutReply",
                      "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nX:\n", 1,
-                     "quillpost-send: the server closed the connection at \"[5/9] Установка "
-                     "отправителя\""},
+                     "Сервер закрыл соединение на шаге «[5/9] Установка отправителя».\n"},
+        ScriptedCase{"ServerResetsMidDialogue",
+                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nR:\n", 1,
+                     "Сервер закрыл соединение на шаге «[5/9] Установка отправителя»: "
+                     "соединение сброшено (ошибка 10054).\n"},
+        ScriptedCase{"SilentAfterTheGreeting",
+                     "S: 220 ready\nC: HELO *\n",
+                     1,
+                     "Сервер не ответил за 1 с на шаге «[1/9] Идентификация».\n",
+                     {"--timeout", "1"}},
+        ScriptedCase{"RepliesFloodingBeyondTheBound",
+                     "S: 220 ready\nC: HELO *\nF: 20000000 250-flood<CRLF>\n", 1,
+                     "Ответ сервера слишком длинный на шаге «[1/9] Идентификация».\n"},
+        ScriptedCase{"ReplyBeforeTheEndOfData",
+                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+                     "C: RCPT TO:*\nS: 250 ok\nC: DATA\nS: 354 go<CRLF>250 queued\n",
+                     1, "письмо не отправлено"},
+        // A reply cannot retitle the terminal, clear it or move its cursor.
+        ScriptedCase{"ControlCharactersOfTheServerAreReplaced",
+                     "S: 554 \x1b]0;owned\x07 no\x1b[2J\rnot\x7f \x98"
+                     "31m\n",
+                     1, "554 ?]0;owned? no?[2J?not? ?31m\n"},
+        ScriptedCase{"ResetAfterTheMessageIsAccepted", UpToDataThen("S: 250 queued\nR:\n"), 0,
+                     "OK! Мыло отправлено, проверьте ящик.\n"},
+        ScriptedCase{"QuitRefused", UpToDataThen("S: 250 queued\nC: QUIT\nS: 421 closing\n"), 0,
+                     "OK! Мыло отправлено, проверьте ящик.\n"},
         // QUIT goes out; a server that then neither answers nor closes does not hold the command.
         ScriptedCase{"SilentAfterQuit", UpToDataThen("S: 250 queued\nC: QUIT\n"), 0,
                      "OK! Мыло отправлено, проверьте ящик.\n"}),

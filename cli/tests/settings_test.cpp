@@ -5,6 +5,7 @@
 #include "app/settings_store.h"
 #include "cli/tests/sender_command.h"
 #include "test_support/capture_smtp_server.h"
+#include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
@@ -105,6 +106,28 @@ TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
     EXPECT_EQ(sent.ExitCode, 1);
     EXPECT_EQ(sent.Err, "quillpost-send: the port \"99999999999\" is not usable: Overflow\n");
+}
+
+// The stored "Timeout" shortens the time limits; --timeout overrides it.
+TEST(SettingsTest, StoredTimeoutAndTheOptionLimitTheWait) {
+    Store({});
+    WriteSetting("Timeout", "1");
+    const char* const script = "S: 220 ready\nC: HELO *\n";
+    for (const auto& [option, limit] :
+         {std::pair<std::vector<std::string>, std::string>{{}, "1"}, {{"--timeout", "2"}, "2"}}) {
+        ScriptedSmtpServer server(script);
+        std::vector<std::string> options = {
+            "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+            "--login",  "",          "--to",   "a@example.org"};
+        options.insert(options.end(), option.begin(), option.end());
+        const auto sent = RunSender(options, StoreHome().Path());
+        EXPECT_EQ(sent.ExitCode, 1);
+        EXPECT_NE(
+            sent.Err.find("Сервер не ответил за " + limit + " с на шаге «[1/9] Идентификация»."),
+            std::string::npos)
+            << sent.Err;
+    }
+    WriteSetting("Timeout", "");
 }
 
 }  // namespace

@@ -57,5 +57,18 @@ TEST(NumericValueTest, RoundingOutOfRangeRaisesOverflow) {
     }
 }
 
+TEST(NumericValueTest, PositiveWholeNumberIsZeroOutsideItsRange) {
+    const struct {
+        const char* text;
+        int32_t number;
+    } cases[] = {{"30", 30},       {"30 s", 30}, {"1.5", 2},
+                 {"0.5", 0},       {"0", 0},     {"-5", 0},
+                 {"", 0},          {"abc", 0},   {"2147483647", 2147483647},
+                 {"2147483648", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PositiveWholeNumber(c.text), c.number) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace quillpost

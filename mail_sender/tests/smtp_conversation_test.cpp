@@ -294,14 +294,17 @@ std::vector<Conversation> Conversations() {
          )",
          .events = {Status(Identifying), Status(SendingMessage), Status(Quitting), Status(Closed),
                     "sent"}},
-        {.name = "reply_221_closes_without_error",
+        {.name = "reply_221_ends_with_an_error",
          .transcript = R"(
             S: 220 ready
             C: HELO *
             S: 221 closing
          )",
-         .events = {Status(Identifying), Status(Closed)}},
-        {.name = "reply_252_closes_without_error",
+         .events = {Status(Identifying),
+                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
+                    "221 closing\r\n",
+                    Status(Closed)}},
+        {.name = "reply_252_ends_with_an_error",
          .transcript = R"(
             S: 220 ready
             C: HELO *
@@ -309,12 +312,17 @@ std::vector<Conversation> Conversations() {
             C: MAIL FROM: <sender@mail.test>
             S: 252 cannot verify
          )",
-         .events = {Status(Identifying), Status(SettingSender), Status(Closed)}},
-        {.name = "text_without_a_code_closes_without_error",
+         .events = {Status(Identifying), Status(SettingSender),
+                    "error: Сервер прервал диалог на шаге «[5/9] Установка отправителя». Ответ "
+                    "сервера: 252 cannot verify\r\n",
+                    Status(Closed)}},
+        {.name = "text_without_a_code_ends_with_an_error",
          .transcript = R"(
             S: hello, this is no SMTP server
          )",
-         .events = {Status(Closed)}},
+         .events = {"error: Сервер прервал диалог на шаге «Подключение к серверу». Ответ "
+                    "сервера: hello, this is no SMTP server\r\n",
+                    Status(Closed)}},
         {.name = "greeting_554_refuses",
          .transcript = R"(
             S: 554 no service here

@@ -19,21 +19,13 @@
 namespace quillpost {
 namespace {
 
+using testing::Address;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
-
-void Address(SMTP& smtp, int32_t port) {
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = port;
-    smtp.MailFrom = "sender@mail.test";
-    smtp.MailTo = "first@mail.test; second@mail.test";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = "Текст";
-}
 
 bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
     return server.Done() &&
@@ -80,6 +72,11 @@ TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
     EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
 }
 
+constexpr const char* kBadSender =
+    "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
+constexpr const char* kBadRecipient =
+    "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";
+
 TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     const struct {
         const char* name = "";
@@ -90,16 +87,22 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     } cases[] = {
         {.name = "CR LF in the sender",
          .mailFrom = "a@b.c>\r\nRCPT TO:<victim@x.y",
-         .error = "Не удалось отправить письмо: адрес отправителя содержит перевод строки или "
-                  "нулевой символ."},
-        {.name = "LF in a recipient",
-         .mailTo = "a@b.c;x@y.z\nDATA",
-         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
-                  "нулевой символ."},
+         .error = kBadSender},
+        {.name = "ESMTP parameters after the sender",
+         .mailFrom = "a@b.c> RET=FULL",
+         .error = kBadSender},
+        {.name = "an opening bracket in the sender", .mailFrom = "<a@b.c", .error = kBadSender},
+        {.name = "ESC in the sender", .mailFrom = "a\x1b[2J@b.c", .error = kBadSender},
+        {.name = "DEL in the sender", .mailFrom = "a\x7f@b.c", .error = kBadSender},
+        {.name = "LF in a recipient", .mailTo = "a@b.c;x@y.z\nDATA", .error = kBadRecipient},
         {.name = "NUL in the only recipient",
          .mailTo = std::string("a@b.c\0x", 7),
-         .error = "Не удалось отправить письмо: список получателей содержит перевод строки или "
-                  "нулевой символ."},
+         .error = kBadRecipient},
+        {.name = "ESMTP parameters after a recipient",
+         .mailTo = "a@b.c> NOTIFY=NEVER",
+         .error = kBadRecipient},
+        {.name = "a tab in a recipient", .mailTo = "a@b.c;\tx@y.z", .error = kBadRecipient},
+        {.name = "VT and FF in a recipient", .mailTo = "a\v@b.c;x\f@y.z", .error = kBadRecipient},
         {.name = "CR in an attachment's name",
          .attachments = {"/tmp/name\r\nX-Injected: yes"},
          .error = "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
@@ -145,7 +148,12 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
         int32_t port;
         std::string error;
     } cases[] = {
-        {"", 25, "error: Не удалось подключиться к серверу «» (ошибка 10049)."},
+        {"", 25,
+         "error: Нельзя подключиться к серверу «» на порт 25: адрес или порт недопустим (ошибка "
+         "10049)."},
+        {"127.0.0.1", 0,
+         "error: Нельзя подключиться к серверу «127.0.0.1» на порт 0: адрес или порт недопустим "
+         "(ошибка 10049)."},
         {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
     };
     for (const auto& c : cases) {
@@ -281,6 +289,28 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
     std::remove(attachment.c_str());
 }
 
+// After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
+TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
+    std::string silent = kOneRecipientAccepted;
+    silent.erase(silent.rfind("X:"));  // reads on after QUIT until the client closes
+    ScriptedSmtpServer silentAfterQuit(silent);
+    ScriptedSmtpServer next(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, silentAfterQuit.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Send();
+    ASSERT_TRUE(RunLoopUntil([&] { return log.Contains("sent"); }));
+    smtp.MailServerPort = next.Port();
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return next.Done() && smtp.Winsock1().SocketHandle() == -1; }));
+    EXPECT_TRUE(next.Matched()) << next.Transcript();
+    EXPECT_TRUE(RunLoopUntil([&] { return silentAfterQuit.Done(); }));
+    EXPECT_TRUE(silentAfterQuit.Matched()) << silentAfterQuit.Transcript();
+    EXPECT_EQ(log.Count("sent"), 2u);
+    EXPECT_EQ(log.Count("error: "), 0u);
+}
+
 // Takes about five seconds: the whole greeting wait.
 TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
     ScriptedSmtpServer server("");
@@ -300,18 +330,20 @@ TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
     EXPECT_TRUE(server.Matched()) << server.Transcript();
 }
 
-// Takes about five seconds: a refused connection brings no arrival, so the wait runs out.
-TEST(SmtpTest, RefusedConnectionTimesOutAndTheNextSendConnectsAgain) {
+TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
     const testing::ClosedPort closed;
 
     SMTP smtp;
     SmtpEventLog log(smtp);
     Address(smtp, closed.Port());
     smtp.Send();
-    EXPECT_EQ(log.Progress(), ExpectedWaitOfFiftyPasses());
+    EXPECT_LE(log.Progress().size(), 2u) << "no wait for a refused connection";
     EXPECT_EQ(log.WithoutProgress(),
-              (Lines{kNoAnswer, "status: " + std::string(smtp_step::Closed)}));
+              (Lines{"error: Сервер отказал в соединении: «127.0.0.1», порт " +
+                         std::to_string(closed.Port()) + ".",
+                     "status: " + std::string(smtp_step::Closed)}));
     EXPECT_EQ(smtp.Winsock1().State(), sckError);
+    EXPECT_EQ(smtp.Winsock1().SocketHandle(), -1);
     EXPECT_FALSE(smtp.Busy);
 
     ScriptedSmtpServer server("S: 554 go away\n");

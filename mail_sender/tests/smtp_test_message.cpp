@@ -18,6 +18,15 @@ void EraseHeaderLine(std::string& text, std::string_view name) {
 
 }  // namespace
 
+void Address(SMTP& smtp, int32_t port) {
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = port;
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailTo = "first@mail.test; second@mail.test";
+    smtp.MailSubject = "Тема";
+    smtp.MailBody = "Текст";
+}
+
 std::string WithoutDateLine(std::string_view message) {
     std::string text(message);
     EraseHeaderLine(text, "Date: ");

@@ -4,8 +4,13 @@
 #include <string_view>
 
 #include "common/typed_value.h"
+#include "mail_sender/smtp.h"
 
 namespace quillpost::testing {
+
+// A small message from sender@mail.test to first@ and second@mail.test through the server on
+// 127.0.0.1 at the port.
+void Address(SMTP& smtp, int32_t port);
 
 // The text without its "Date: " and "Message-ID: " header lines and with the random digits of
 // its boundary masked: what differs between two compositions.

@@ -15,6 +15,7 @@
 #include "socket_service/winsock.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/closed_port.h"
+#include "test_support/fake_dns_server.h"
 
 namespace quillpost {
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ClosedPort;
 using testing::ConnectedControl;
+using testing::FakeDnsServer;
 using testing::LoopbackConnection;
 using testing::LoopbackListener;
 using testing::Pump;
@@ -104,33 +106,24 @@ TEST(WinsockClient, RefusedConnectionEndsInErrorWithoutSocket) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 10061 source=''"});
 }
 
-// A UDP port on 127.0.0.1 where nothing answers, refusing every query sent to it.
-int32_t ClosedUdpPort() {
-    const winsock::SOCKET s = winsock::Socket(winsock::SocketKind::Datagram);
-    winsock::Bind(s, winsock::SockAddrIn{0, winsock::InetAddr("127.0.0.1")});
-    winsock::SockAddrIn bound;
-    winsock::GetSockName(s, bound);
-    winsock::CloseSocket(s);
-    return winsock::Ntohs(bound.Port);
-}
-
 TEST(WinsockClient, NameThatCannotBeFoundEndsInErrorWithTheSocketKept) {
+    const FakeDnsServer dns({});
     Winsock control;
     WinsockEventLog log(control);
-    // The name is not in /etc/hosts; the only DNS server the resolver knows refuses.
-    ASSERT_TRUE(winsock::UseDnsServersForTesting("127.0.0.1:" + std::to_string(ClosedUdpPort())));
+    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
     control.Connect("почта.日本", 25);
     EXPECT_EQ(control.State(), sckResolvingHost);
     EXPECT_EQ(control.RemoteHost(), "почта.??") << "the host as it came back from the code page";
     ASSERT_TRUE(Pump([&] { return log.Count("Error") > 0; }));
     EXPECT_EQ(control.State(), sckError);
     EXPECT_NE(control.SocketHandle(), -1);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 11002 source=''"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Error 11001 source=''"});
 }
 
 // Both controls look the name up; the one closed meanwhile must not be told of the failure.
 TEST(WinsockClient, CloseSocketDuringALookUpDropsItsCompletion) {
-    ASSERT_TRUE(winsock::UseDnsServersForTesting("127.0.0.1:" + std::to_string(ClosedUdpPort())));
+    const FakeDnsServer dns({});
+    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
     Winsock closed;
     Winsock waiting;
     WinsockEventLog closedLog(closed);
@@ -142,6 +135,7 @@ TEST(WinsockClient, CloseSocketDuringALookUpDropsItsCompletion) {
     PumpFor(100ms);
     EXPECT_EQ(closedLog.Lines(), std::vector<std::string>{});
     EXPECT_EQ(closed.State(), sckClosed);
+    EXPECT_GT(dns.QueriesSeen(), 0) << "both look-ups went to the test's own server";
 }
 
 // A look-up whose completion has no window to go to cannot start; State shows the failure.

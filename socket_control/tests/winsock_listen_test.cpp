@@ -10,10 +10,12 @@
 #include "socket_service/winsock.h"
 #include "test_support/loopback_address.h"
 #include "test_support/loopback_listener.h"
+#include "test_support/thread_cpu_time.h"
 
 namespace quillpost {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::Pump;
 using testing::WinsockEventLog;
 
@@ -123,6 +125,17 @@ TEST_F(ListeningControl, AcceptClosesTheConnectionTheControlHeld) {
     ASSERT_TRUE(Pump([&] { return taker.BytesReceived() == 5; }));
     EXPECT_EQ(taker.State(), sckConnected);
     EXPECT_EQ(takerLog.Lines(), std::vector<std::string>{"DataArrival 5"});
+}
+
+// Linux reports such a listener hung up for ever; the accept it would answer every time fails.
+TEST_F(ListeningControl, ListenerShutDownBothWaysLeavesTheLoopIdle) {
+    int requests = 0;
+    server_.Events.ConnectionRequest = [&](int32_t) { ++requests; };
+    ASSERT_EQ(winsock::Shutdown(server_.SocketHandle(), 2), 0);
+    const auto cpuBefore = testing::ThreadCpuTime();
+    testing::PumpFor(300ms);
+    EXPECT_LT(testing::ThreadCpuTime() - cpuBefore, 150ms) << "the loop waited idle";
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(ListeningControl, ListenAgainDoesNotBindAgain) {

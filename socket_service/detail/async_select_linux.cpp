@@ -170,6 +170,12 @@ void AsyncSelect::ShutDown(SOCKET s, bool sending, bool receiving) {
     }
 }
 
+void AsyncSelect::ResetMet(SOCKET s) {
+    if (SocketState* state = Find(s); state != nullptr) {
+        state->ResetSeen = true;
+    }
+}
+
 bool AsyncSelect::SendShutDown(SOCKET s) const {
     const SocketState* state = Find(s);
     return state != nullptr && state->SendShutDown;
@@ -314,9 +320,15 @@ void AsyncSelect::UpdateInterest(SOCKET s, SocketState& state) {
 
 // Never a socket that is neither connecting nor listening nor connected (Linux reports a fresh TCP
 // socket writable and hung up), nor one whose close has been posted (it stays readable at its
-// end): epoll reports errors and hang-ups whatever the interest, so such a socket would spin.
+// end), nor one shut down for good: epoll reports errors and hang-ups whatever the interest, so
+// such a socket would spin.
 uint32_t AsyncSelect::InterestOf(const SocketState& state) {
     if (state.Window == 0) {
+        return 0;
+    }
+    // Shut both ways, or a listener shut for receiving (Linux then ends its listening): epoll
+    // reports a hang-up for ever, and there is nothing left to tell.
+    if (state.ReceiveShutDown && (state.SendShutDown || state.Phase == SocketPhase::Listening)) {
         return 0;
     }
     const bool readOpen = (state.Reported & kFdRead) == 0;

@@ -40,6 +40,9 @@ class AsyncSelect final : public platform::detail::DescriptorWatcher {
     void WriteWouldBlock(SOCKET s);
     void AcceptReenabled(SOCKET s);
     void ShutDown(SOCKET s, bool sending, bool receiving);
+    // A receive or send of the owner's met the reset, and so consumed it: the close still
+    // carries it, and later receives fail with it.
+    void ResetMet(SOCKET s);
 
     bool SendShutDown(SOCKET s) const;
     bool ReceiveShutDown(SOCKET s) const;

@@ -2,9 +2,11 @@
 #include "socket_service/resolver_testing_p.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -85,8 +87,11 @@ HostResolver::HostResolver() {
     options.sock_state_cb_data = this;
     const int mask =
         ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS | ARES_OPT_SOCK_STATE_CB;
+    ares_options hostsFileOnly{};
+    hostsFileOnly.lookups = const_cast<char*>("f");
     timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ < 0 || ares_init_options(&channel_, &options, mask) != ARES_SUCCESS) {
+    if (timer_ < 0 || ares_init_options(&channel_, &options, mask) != ARES_SUCCESS ||
+        ares_init_options(&hostsFile_, &hostsFileOnly, ARES_OPT_LOOKUPS) != ARES_SUCCESS) {
         throw std::runtime_error("the resolver cannot start");
     }
     EventLoop::Current().Watch(timer_, EPOLLIN, *this);
@@ -94,6 +99,7 @@ HostResolver::HostResolver() {
 
 HostResolver::~HostResolver() {
     ares_destroy(channel_);  // pending look-ups end with ARES_EDESTRUCTION and post nothing
+    ares_destroy(hostsFile_);
     EventLoop::Current().Unwatch(timer_);
     close(timer_);
 }
@@ -114,6 +120,21 @@ int32_t HostResolver::Start(platform::WindowHandle window, platform::MessageId m
     ares_gethostbyname(channel_, text.c_str(), AF_INET, &HostResolver::OnHostResult, request);
     ArmTimer();
     return handle;
+}
+
+// A look-up in the hosts file alone completes inside the call.
+std::optional<std::string> HostResolver::NameFromHostsFile(uint32_t address) {
+    std::optional<std::string> name;
+    const in_addr native{address};
+    ares_gethostbyaddr(
+        hostsFile_, &native, sizeof native, AF_INET,
+        [](void* result, int status, int, hostent* host) {
+            if (status == ARES_SUCCESS && host != nullptr && host->h_name != nullptr) {
+                *static_cast<std::optional<std::string>*>(result) = host->h_name;
+            }
+        },
+        &name);
+    return name;
 }
 
 bool HostResolver::SetServers(std::string_view servers) {
@@ -182,9 +203,32 @@ void HostResolver::ArmTimer() {
 }  // namespace quillpost::winsock::detail
 
 namespace quillpost::winsock {
+namespace {
+
+// c-ares takes a missing port, and port 0, as 53: a test's own server never listens there.
+bool NamesItsOwnPort(std::string_view server) {
+    const auto colon = server.rfind(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view digits = server.substr(colon + 1);
+    int port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    return error == std::errc() && end == digits.data() + digits.size() && port > 0 &&
+           port <= 65535 && port != 53;
+}
+
+}  // namespace
 
 bool UseDnsServersForTesting(std::string_view servers) {
-    return detail::HostResolver::Current().SetServers(servers);
+    for (std::string_view rest = servers; !rest.empty();) {
+        const auto comma = rest.find(',');
+        if (!NamesItsOwnPort(rest.substr(0, comma))) {
+            return false;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return !servers.empty() && detail::HostResolver::Current().SetServers(servers);
 }
 
 }  // namespace quillpost::winsock

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "socket_service/detail/event_loop_p.h"
@@ -28,6 +30,10 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
     int32_t Start(platform::WindowHandle window, platform::MessageId message, std::string_view name,
                   std::shared_ptr<HostEntry> buffer, int32_t& error);
 
+    // The official name the hosts file gives the address (network order), at once; nullopt
+    // when it has none. No DNS server is asked.
+    std::optional<std::string> NameFromHostsFile(uint32_t address);
+
     // Replaces the servers read from the system's configuration ("127.0.0.1:5353,..."); only
     // while no look-up is pending. False when c-ares refuses.
     bool SetServers(std::string_view servers);
@@ -40,6 +46,7 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
     void ArmTimer();
 
     ares_channel channel_ = nullptr;
+    ares_channel hostsFile_ = nullptr;  // looks in the hosts file only, and answers at once
     int timer_ = -1;
     int32_t lastHandle_ = 0;
 };

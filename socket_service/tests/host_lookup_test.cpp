@@ -5,9 +5,9 @@
 
 #include "common/error_record.h"
 #include "socket_service/resolver_testing_p.h"
-#include "socket_service/tests/fake_dns_server.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
+#include "test_support/fake_dns_server.h"
 
 namespace quillpost::ws2_32_dll {
 namespace {
@@ -119,6 +119,32 @@ TEST_F(HostLookupTest, CompletionForAnUnknownRequestChangesNothing) {
     EXPECT_EQ(WindowProc(WindowHandle(), ResolveMessage(), 987654, 0), 0);
     EXPECT_TRUE(sink_->HostEvents.empty());
 }
+
+TEST_F(HostLookupTest, SuccessPostedWhileTheLookUpIsInProgressIsNotItsCompletion) {
+    const int32_t request = ResolveHost("mail.quillpost.test", sink_);
+    EXPECT_EQ(WindowProc(WindowHandle(), ResolveMessage(), request, 0), 0);
+    EXPECT_TRUE(sink_->HostEvents.empty());
+    WaitForHostEvents(*sink_, 1);
+    EXPECT_EQ(sink_->HostEvents,
+              (std::vector<HostEvent>{{request, kMailHost, "mail.quillpost.test", 0}}));
+}
+
+// The resolver would send to port 53 for a server without its port or with port 0.
+class TestDnsServers : public HostLookupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TestDnsServers, MustNameAPortOfTheirOwn) {
+    EXPECT_FALSE(winsock::UseDnsServersForTesting(GetParam()));
+    const int32_t request = ResolveHost("mail.quillpost.test", sink_);
+    WaitForHostEvents(*sink_, 1);
+    EXPECT_EQ(sink_->HostEvents,
+              (std::vector<HostEvent>{{request, kMailHost, "mail.quillpost.test", 0}}))
+        << "the servers set before stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, TestDnsServers,
+                         ::testing::Values("127.0.0.1:0", "127.0.0.1", "127.0.0.1:", "127.0.0.1:53",
+                                           "127.0.0.1:65536", "127.0.0.1:5x", "",
+                                           "127.0.0.1:5353,127.0.0.1:0"));
 
 TEST_F(HostLookupTest, LookupWithoutTheWindowCannotStart) {
     UnregisterSocket(socket_);

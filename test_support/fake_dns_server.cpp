@@ -1,4 +1,4 @@
-#include "socket_service/tests/fake_dns_server.h"
+#include "test_support/fake_dns_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

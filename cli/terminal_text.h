@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillpost {
+
+// The UTF-8 text made safe to print: CR LF and lone LF become line ends, tabs stay, and every
+// other control character (C0, DEL and C1, such as ESC or CSI that a terminal obeys) becomes "?",
+// so that text from a server cannot move the cursor, retitle or clear the terminal.
+std::string TerminalText(std::string_view text);
+
+}  // namespace quillpost

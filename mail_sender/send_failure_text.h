@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The texts ErrorSend carries when a send fails for another reason than a refusal by the server.
+// Each says what happened and, once connected, at which step (a step text of the dialogue, or
+// kConnectingStep before the greeting).
+namespace quillpost {
+
+inline constexpr std::string_view kConnectingStep = "Подключение к серверу";
+
+inline constexpr std::string_view kNoRecipientText =
+    "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида имя@домен.зона.";
+
+inline constexpr std::string_view kNoAnswerText =
+    "Неудалось отправить письмо, т.к. сервер не отвечает.";
+
+// The connection could not be made: refused, name not found, unreachable, or a failure to start.
+std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error);
+
+// The server closed the connection (error 0), or it broke off with the given error: as the
+// control reported it, or as handing data to the socket failed.
+std::string ConnectionLostText(std::string_view step, int32_t error);
+
+// No reply within the limit.
+std::string TimeoutText(std::string_view step, int32_t seconds);
+
+// A reply line or a reply beyond the assembler's bounds.
+std::string ReplyTooLongText(std::string_view step);
+
+// A reply that came while the message was still going out.
+std::string EarlyReplyText(std::string_view step, std::string_view reply);
+
+// A reply below 400 that ends the dialogue (221 to a command, or no code at all).
+std::string EndingReplyText(std::string_view step, std::string_view reply);
+
+}  // namespace quillpost

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "socket_service/tests/async_select_fixture.h"
+#include "test_support/thread_cpu_time.h"
+
+// Notifications when the connection or the program misbehaves: resets that the owner's own calls
+// meet first, messages about a socket that has gone, sockets shut down for good.
+namespace quillpost::winsock {
+namespace {
+
+using testing::ThreadCpuTime;
+
+void LetTheLoopbackDeliver() {
+    usleep(20000);
+}
+
+// What the owner does after the peer's reset, before the loop has looked at the socket.
+struct ResetMetFirst {
+    const char* name;
+    std::function<void(SOCKET s, LoopbackConnection& peer)> act;
+    int32_t error;  // what that call fails with
+};
+
+void PrintTo(const ResetMetFirst& reset, std::ostream* out) {
+    *out << reset.name;
+}
+
+class AsyncSelectResetMetFirst : public AsyncSelectTest,
+                                 public ::testing::WithParamInterface<ResetMetFirst> {};
+
+TEST_P(AsyncSelectResetMetFirst, CloseCarriesTheResetAndReceivesKeepFailing) {
+    const LoopbackListener listener;
+    auto [s, peer] = ConnectedPair(listener);
+    GetParam().act(s, peer);
+    EXPECT_EQ(WSAGetLastError(), GetParam().error);
+    WaitFor(1);
+    Settle();
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdClose, WSAECONNRESET}}));
+    char buffer[4];
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Recv(s, buffer, sizeof buffer), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAECONNRESET) << "not read as a graceful close";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceiveAndSend, AsyncSelectResetMetFirst,
+    ::testing::Values(ResetMetFirst{"Receive",
+                                    [](SOCKET s, LoopbackConnection& peer) {
+                                        peer.CloseWithReset();
+                                        LetTheLoopbackDeliver();
+                                        char buffer[4];
+                                        EXPECT_EQ(Recv(s, buffer, sizeof buffer), SOCKET_ERROR);
+                                    },
+                                    WSAECONNRESET},
+                      ResetMetFirst{"Send",
+                                    [](SOCKET s, LoopbackConnection& peer) {
+                                        peer.CloseWithReset();
+                                        LetTheLoopbackDeliver();
+                                        EXPECT_EQ(Send(s, "x", 1), SOCKET_ERROR);
+                                    },
+                                    WSAECONNRESET},
+                      // The peer closes, the first send goes out, the peer answers it with a
+                      // reset, and the second send meets it.
+                      ResetMetFirst{"SendAfterThePeerClosed",
+                                    [](SOCKET s, LoopbackConnection& peer) {
+                                        peer.Close();
+                                        LetTheLoopbackDeliver();
+                                        EXPECT_EQ(Send(s, "x", 1), 1);
+                                        LetTheLoopbackDeliver();
+                                        EXPECT_EQ(Send(s, "y", 1), SOCKET_ERROR);
+                                    },
+                                    WSAECONNRESET}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AsyncSelectTest, MessageAboutASocketDiesWithIt) {
+    const LoopbackListener listener;
+    auto [s, peer] = ConnectedPair(listener);
+    ASSERT_TRUE(platform::PostSocketMessage(window_, kMessage, s, kFdWrite));
+    ASSERT_EQ(CloseSocket(s), 0);
+    sockets_.clear();
+    const SOCKET next = NewSocket();
+    ASSERT_EQ(next, s) << "the number comes back with the next socket";
+    Settle();
+    EXPECT_TRUE(seen_.empty()) << "an unconnected socket has nothing to tell";
+}
+
+struct ShutForGood {
+    const char* name;
+    bool listening;  // else connected
+    int how;
+};
+
+void PrintTo(const ShutForGood& shut, std::ostream* out) {
+    *out << shut.name;
+}
+
+class AsyncSelectShutForGood : public AsyncSelectTest,
+                               public ::testing::WithParamInterface<ShutForGood> {};
+
+// Epoll reports such a socket hung up for ever: polled, it would spin the loop. The owner
+// accepts on every accept event, as the control does.
+TEST_P(AsyncSelectShutForGood, LeavesTheLoopIdle) {
+    const LoopbackListener listener;
+    SOCKET s = INVALID_SOCKET;
+    std::optional<LoopbackConnection> peer;
+    if (GetParam().listening) {
+        s = NewSocket();
+        ASSERT_EQ(Bind(s, Loopback(0)), 0);
+        ASSERT_EQ(Listen(s, 5), 0);
+    } else {
+        auto pair = ConnectedPair(listener);
+        s = pair.first;
+        peer.emplace(std::move(pair.second));
+    }
+    OnNotification = [](SOCKET socket, const Notification& n) {
+        if (n.Event == kFdAccept) {
+            Accept(socket, nullptr);
+        }
+    };
+    ASSERT_EQ(Shutdown(s, GetParam().how), 0);
+    Settle();
+    seen_.clear();
+    const auto cpuBefore = ThreadCpuTime();
+    platform::RunUntil([] { return false; }, 300ms);
+    EXPECT_LT(ThreadCpuTime() - cpuBefore, 150ms) << "the loop waited idle";
+    EXPECT_TRUE(seen_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWaysAndListenerForReceiving, AsyncSelectShutForGood,
+                         ::testing::Values(ShutForGood{"ListenerBothWays", true, 2},
+                                           ShutForGood{"ListenerForReceiving", true, 0},
+                                           ShutForGood{"ConnectedBothWays", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillpost::winsock
