@@ -136,10 +136,11 @@ std::string HeaderValue(std::string_view block, std::string_view name) {
 
 // The attachment's file name as a reader takes it: filename* (RFC 2231) before filename.
 std::string AttachmentName(std::string_view disposition) {
-    const std::size_t extended = disposition.find("filename*=");
-    if (extended != std::string_view::npos) {
-        std::string_view value = disposition.substr(extended + 10);
-        value = value.substr(0, value.find(';'));
+    // The parameter after "attachment;" and the folding white space.
+    disposition.remove_prefix(std::min(disposition.find(';') + 1, disposition.size()));
+    disposition.remove_prefix(std::min(disposition.find_first_not_of(" \t"), disposition.size()));
+    if (disposition.starts_with("filename*=")) {
+        std::string_view value = disposition.substr(10);
         const std::size_t quotes = value.find("''");
         Require(quotes != std::string_view::npos, "filename* names its charset");
         std::string bytes;
@@ -154,10 +155,9 @@ std::string AttachmentName(std::string_view disposition) {
         }
         return FromCharset(value.substr(0, quotes), bytes);
     }
-    const std::size_t plain = disposition.find("filename=\"");
-    Require(plain != std::string_view::npos, "the attachment has a file name");
+    Require(disposition.starts_with("filename=\""), "the attachment has a file name");
     std::string bytes;
-    for (std::size_t i = plain + 10; i < disposition.size() && disposition[i] != '"'; ++i) {
+    for (std::size_t i = 10; i < disposition.size() && disposition[i] != '"'; ++i) {
         if (disposition[i] == '\\' && i + 1 < disposition.size()) {
             ++i;
         }
@@ -197,7 +197,7 @@ void CheckNameParameters(const std::string& name, MessageCharset charset) {
     Require(
         LongestLine(parameters.Name) <= kMaxLine && LongestLine(parameters.FileName) <= kMaxLine,
         "name parameters fit header lines");
-    Require(InCharset(AttachmentName(parameters.FileName), charset) == bytes,
+    Require(InCharset(AttachmentName("attachment;\t" + parameters.FileName), charset) == bytes,
             "filename reads back to the name");
 }
 

@@ -2,11 +2,13 @@
 // before it connects. The input's first line is the sender address, the rest the recipient list
 // (line breaks included). A message that passes the checks must give commands that are one line
 // each and a message whose every line ends with CR LF.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 
+#include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp.h"
@@ -57,6 +59,20 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// Control characters would break the command or the header, "<" and ">" would end the path
+// early and let the rest pass as ESMTP parameters.
+bool HasUnsafeCharacter(std::string_view address) {
+    return std::any_of(address.begin(), address.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '<' || c == '>';
+    });
+}
+
+// A path is at most 256 bytes with its angle brackets (RFC 5321 section 4.5.3.1.3).
+bool TooLongForAPath(const std::string& address) {
+    return ToAnsi(address).size() > 256 - 2;
+}
+
 // Exactly one line: CR LF at the end and nowhere else.
 bool IsOneLine(std::string_view command) {
     return command.ends_with(kCrLf) && !HasLineBreakOrNul(command.substr(0, command.size() - 2));
@@ -98,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     smtp.MailSubject = "subject";
     smtp.MailBody = "body";
     const std::optional<std::string> refused = smtp.PrepareMessage();
-    if (HasLineBreakOrNul(sender) || HasLineBreakOrNul(list.Cleaned) || list.Envelope.empty()) {
-        Require(refused.has_value(), "an unsafe or empty address is refused before connecting");
+    const bool tooLong = TooLongForAPath(sender) ||
+                         std::any_of(list.Envelope.begin(), list.Envelope.end(), TooLongForAPath);
+    if (HasUnsafeCharacter(sender) || HasUnsafeCharacter(list.Cleaned) || list.Envelope.empty() ||
+        tooLong) {
+        Require(refused.has_value(), "an unsafe, empty or overlong address is refused at once");
         return 0;
     }
     Require(!refused, "a safe message is ready");

@@ -138,7 +138,8 @@ bool EndOfDataSent(const std::string& wire) {
 
 struct Session {
     fuzz::FuzzedSmtpServer server;
-    SMTP smtp;
+    // The server always ends the session, and a greeting that never comes need not take 5 s.
+    SMTP smtp{std::chrono::milliseconds(1)};
     int sent = 0;
     int failed = 0;
     bool inArrival = false;
@@ -168,7 +169,9 @@ struct Session {
     }
 
     bool Ended() {
-        return sent + failed > 0 && smtp.Winsock1().State() == sckClosed &&
+        // A reset or a failed connection leaves the error state, from which Send starts afresh.
+        const int32_t state = smtp.Winsock1().State();
+        return sent + failed > 0 && (state == sckClosed || state == sckError) &&
                (!server.Connected() || server.Over());
     }
 };
