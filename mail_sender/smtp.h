@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/typed_value.h"
-#include "mail_sender/reply_timer.h"
 #include "mail_sender/smtp_reply_assembler.h"
+#include "socket_service/loop_timer.h"
 
 namespace quillpost {
 
@@ -173,7 +173,7 @@ class SMTP {
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
     std::unique_ptr<Winsock> Winsock1_;
-    ReplyTimer Limit_;
+    platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
     const std::chrono::milliseconds GreetingPassWait_;
 };

@@ -4,11 +4,11 @@
 #include <optional>
 #include <system_error>
 
-#include "mail_sender/reply_timer.h"
 #include "socket_service/detail/event_loop_p.h"
+#include "socket_service/loop_timer.h"
 #include "socket_service/message_loop.h"
 
-namespace quillpost {
+namespace quillpost::platform {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -25,31 +25,29 @@ timespec ToTimespec(SteadyClock::duration d) {
 // A timerfd in the loop's epoll set wakes whatever waits on the loop; its readiness is turned
 // into a message for a hidden window, so that Expired runs from the dispatch like every other
 // handler and never inside the poll step.
-class ReplyTimer::Alarm final : public platform::detail::DescriptorWatcher {
+class LoopTimer::Alarm final : public detail::DescriptorWatcher {
   public:
     explicit Alarm(std::function<void()> expired)
         : expired_(std::move(expired)),
           descriptor_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
-          window_(platform::CreateHiddenWindow("STATIC", "REPLY_TIMER")),
-          message_(platform::RegisterWindowMessage("Quillpost.ReplyTimer")) {
+          window_(CreateHiddenWindow("STATIC", "LOOP_TIMER")),
+          message_(RegisterWindowMessage("Quillpost.LoopTimer")) {
         if (descriptor_ < 0 || window_ == 0) {
-            throw std::system_error(errno, std::generic_category(), "reply timer");
+            throw std::system_error(errno, std::generic_category(), "loop timer");
         }
-        platform::SetWindowProc(window_,
-                                [this](platform::WindowHandle, platform::MessageId id,
-                                       platform::WParam, platform::LParam) -> intptr_t {
-                                    if (id == message_) {
-                                        OnDue();
-                                    }
-                                    return 0;
-                                });
-        platform::detail::EventLoop::Current().Watch(descriptor_, EPOLLIN, *this);
+        SetWindowProc(window_, [this](WindowHandle, MessageId id, WParam, LParam) -> intptr_t {
+            if (id == message_) {
+                OnDue();
+            }
+            return 0;
+        });
+        detail::EventLoop::Current().Watch(descriptor_, EPOLLIN, *this);
     }
 
     ~Alarm() override {
-        platform::detail::EventLoop::Current().Unwatch(descriptor_);
+        detail::EventLoop::Current().Unwatch(descriptor_);
         close(descriptor_);
-        platform::DestroyWindow(window_);
+        DestroyWindow(window_);
     }
 
     void Start(std::chrono::milliseconds limit) {
@@ -70,7 +68,7 @@ class ReplyTimer::Alarm final : public platform::detail::DescriptorWatcher {
         uint64_t expirations;
         [[maybe_unused]] auto n = read(descriptor_, &expirations, sizeof expirations);
         armedFor_.reset();
-        platform::PostMessage(window_, message_, 0, 0);
+        PostMessage(window_, message_, 0, 0);
     }
 
   private:
@@ -98,27 +96,27 @@ class ReplyTimer::Alarm final : public platform::detail::DescriptorWatcher {
 
     std::function<void()> expired_;
     int descriptor_;
-    platform::WindowHandle window_;
-    platform::MessageId message_;
+    WindowHandle window_;
+    MessageId message_;
     std::optional<TimePoint> deadline_;
     std::optional<TimePoint> armedFor_;
 };
 
-ReplyTimer::ReplyTimer(std::function<void()> expired)
+LoopTimer::LoopTimer(std::function<void()> expired)
     : alarm_(std::make_unique<Alarm>(std::move(expired))) {}
 
-ReplyTimer::~ReplyTimer() = default;
+LoopTimer::~LoopTimer() = default;
 
-void ReplyTimer::Start(std::chrono::milliseconds limit) {
+void LoopTimer::Start(std::chrono::milliseconds limit) {
     alarm_->Start(limit);
 }
 
-void ReplyTimer::Stop() {
+void LoopTimer::Stop() {
     alarm_->Stop();
 }
 
-bool ReplyTimer::Running() const {
+bool LoopTimer::Running() const {
     return alarm_->Running();
 }
 
-}  // namespace quillpost
+}  // namespace quillpost::platform
