@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "fuzz/fuzz_check.h"
 #include "test_support/loopback_address.h"
 
 namespace quillpost::fuzz {
@@ -32,7 +33,9 @@ FuzzedSmtpServer::~FuzzedSmtpServer() {
     close(listener_);
 }
 
-void FuzzedSmtpServer::Play(std::string_view script) {
+void FuzzedSmtpServer::Play(std::string_view script, const Winsock& client) {
+    client_ = &client;
+    written_ = taken_ = sent_ = 0;
     // A connection left from an earlier session that never got its turn.
     for (int stale; (stale = accept4(listener_, nullptr, nullptr, 0)) >= 0;) {
         close(stale);
@@ -60,26 +63,32 @@ void FuzzedSmtpServer::Play(std::string_view script) {
 }
 
 void FuzzedSmtpServer::ReadClient() {
-    if (!connection_ || clientClosed_) {
-        return;
-    }
     char buffer[65536];
-    for (;;) {
+    while (connection_ && !clientClosed_) {
+        const bool behind = received_.size() < sent_;
+        // The bytes the client has sent come within a moment, however busy the machine is.
+        if (behind) {
+            pollfd ready{connection_->Descriptor(), POLLIN, 0};
+            Require(poll(&ready, 1, 5000) == 1, "the client's bytes reach the server");
+        }
         const ssize_t n = recv(connection_->Descriptor(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             received_.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
         // A reset from the client counts as its close: nothing more can be read.
-        clientClosed_ = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        return;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            clientClosed_ = true;
+        } else if (!behind) {
+            return;
+        }
     }
 }
 
 bool FuzzedSmtpServer::ClientIdle() {
     ReadClient();
-    return clientClosed_ ||
-           (!Readable(platform::PollDescriptor()) && !Readable(connection_->Descriptor()));
+    const bool tookAll = taken_ == written_ || client_->SocketHandle() == -1 || clientClosed_;
+    return tookAll && !Readable(platform::PollDescriptor());
 }
 
 void FuzzedSmtpServer::Close(bool reset) {
@@ -117,7 +126,9 @@ void FuzzedSmtpServer::ProcessPending() {
     }
     const Piece& piece = pieces_[next_++];
     if (!piece.Bytes.empty()) {
-        send(connection_->Descriptor(), piece.Bytes.data(), piece.Bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n =
+            send(connection_->Descriptor(), piece.Bytes.data(), piece.Bytes.size(), MSG_NOSIGNAL);
+        written_ += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
     if (piece.Marker == '!') {
         Close(true);

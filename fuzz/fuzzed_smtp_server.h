@@ -7,16 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
 #include "test_support/loopback_connection.h"
 
 namespace quillpost::fuzz {
 
 // An SMTP server on 127.0.0.1 that plays bytes from a fuzz input. It runs as the loop's host
-// events, so it acts between the loop's own passes, on the loop's thread: the same input gives the
-// same session. The script is the bytes to send, in pieces ended by a marker:
-//   "|"  send the piece, then wait until the client is idle (the loop has nothing to do and every
-//        byte it sent has been read), as a server waits for the next command;
+// events, so it acts between the loop's own passes, on the loop's thread, and it learns from the
+// client control how many bytes that took and sent: the same input gives the same session
+// whenever the kernel moves the bytes across loopback. The script is the bytes to send, in pieces
+// ended by a marker:
+//   "|"  send the piece, then wait until the client is idle (it has taken every byte sent, or has
+//        no socket any more, and the loop has nothing to do), as a server waits for a command;
 //   "^"  send the piece and go on at the next pass, whatever the client is doing;
 //   "!"  send the piece, then reset the connection; the rest of the script is dropped.
 // After the last piece the server waits until the client is idle, shuts its sending side and
@@ -30,8 +33,13 @@ class FuzzedSmtpServer : public platform::HostEvents {
 
     uint16_t Port() const { return port_; }
 
-    // Starts a new session with the script: the next connection that comes plays it.
-    void Play(std::string_view script);
+    // Starts a new session with the script: the next connection that comes plays it, to the
+    // client control, which tells the server what it took and sent through the two calls below.
+    void Play(std::string_view script, const Winsock& client);
+    // The client's DataArrival: it takes bytesTotal bytes.
+    void ClientTook(std::size_t bytesTotal) { taken_ += bytesTotal; }
+    // The client's SendProgress: bytesSent more bytes are on their way to the server.
+    void ClientSent(std::size_t bytesSent) { sent_ += bytesSent; }
 
     // Everything the client has sent in this session so far.
     const std::string& Received() const { return received_; }
@@ -40,7 +48,7 @@ class FuzzedSmtpServer : public platform::HostEvents {
     bool Over() const { return !connection_ && accepted_; }
     bool Connected() const { return accepted_; }
 
-    // Reads what the client sent until now.
+    // Reads what the client sent until now, waiting for the bytes it has sent to arrive.
     void ReadClient();
 
     void ProcessPending() override;
@@ -56,6 +64,10 @@ class FuzzedSmtpServer : public platform::HostEvents {
     bool ClientIdle();
     void Close(bool reset);
 
+    const Winsock* client_ = nullptr;
+    std::size_t written_ = 0;  // by the server
+    std::size_t taken_ = 0;    // by the client
+    std::size_t sent_ = 0;     // by the client
     int listener_ = -1;
     uint16_t port_ = 0;
     std::vector<Piece> pieces_;

@@ -146,14 +146,21 @@ struct Session {
     bool endOfDataOut = false;
 
     Session() {
-        // What the client had sent when a reply arrived is what a Sent may rest on.
+        // The server learns what the client took and sent; what the client had sent when a
+        // reply arrived is what a Sent may rest on.
         WinsockEvents& events = smtp.Winsock1().Events;
         events.DataArrival = [this, component = events.DataArrival](int32_t bytesTotal) {
+            server.ClientTook(static_cast<std::size_t>(bytesTotal));
             server.ReadClient();
             inArrival = true;
             endOfDataOut = EndOfDataSent(server.Received());
             component(bytesTotal);
             inArrival = false;
+        };
+        events.SendProgress = [this, component = events.SendProgress](int32_t sent,
+                                                                      int32_t remaining) {
+            server.ClientSent(static_cast<std::size_t>(sent));
+            component(sent, remaining);
         };
         smtp.Events.Sent = [this] {
             ++sent;
@@ -197,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     smtp.AuthPassword = fields.password;
     session.sent = 0;
     session.failed = 0;
-    session.server.Play(script);
+    session.server.Play(script, smtp.Winsock1());
 
     platform::SetHostEvents(&session.server);
     smtp.Send();
