@@ -17,13 +17,16 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "app/application_setup.h"
+#include "app/attachment_list.h"
+#include "app/certificate_trust.h"
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
-#include "app/settings_store.h"
+#include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
-#include "common/error_record.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {
@@ -54,7 +57,7 @@ frmMain::frmMain()
       EndProgram([] { std::_Exit(EXIT_SUCCESS); }) {
     setWindowTitle("Создание письма - Quillpost");
     setFont(ControlFont());
-    setWindowIcon(QIcon(":/quillpost.png"));
+    setWindowIcon(ProgramIcon());
     BuildMenus();
     BuildControls();
     SMTP1_.Events.Sent = [this] { SMTP1_Sent(); };
@@ -63,6 +66,9 @@ frmMain::frmMain()
     };
     SMTP1_.Events.StatusChange = [this](const std::string& text) {
         SMTP1_StatusChange(QString::fromStdString(text));
+    };
+    SMTP1_.Events.MessageProgress = [this](int64_t bytesSent, int64_t bytesTotal) {
+        Status().SetProgress(bytesSent, bytesTotal);
     };
     Load();
 
@@ -116,7 +122,7 @@ void frmMain::BuildControls() {
     files->setObjectName("Label2");
     files->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     files->setGeometry(TwipsRect(120, 1080, 975, 375));
-    List1_ = new QListWidget(frame);
+    List1_ = new AttachmentList(frame);
     List1_->setObjectName("List1");
     List1_->setSelectionMode(QAbstractItemView::SingleSelection);
     List1_->setGeometry(TwipsRect(1200, 1080, 4935, 1230));
@@ -163,9 +169,11 @@ void frmMain::Command2_Click(int index) {
             }
             break;
         case 1:
-            if (QListWidgetItem* selected = List1_->currentItem();
-                selected && selected->isSelected()) {
-                delete selected;
+            if (const QList<QListWidgetItem*> selected = List1_->selectedItems();
+                !selected.isEmpty()) {
+                delete selected.front();
+                // Qt selects the next entry; the next click must not remove one nobody chose.
+                List1_->clearSelection();
             }
             break;
     }
@@ -179,17 +187,26 @@ void frmMain::mnuSend_Click() {
     };
     SMTP1_.MailFromName = setting(kFromName);
     SMTP1_.MailServer = setting(kMailServer);
-    const std::string port = setting(kMailServerPort);
-    try {
-        SMTP1_.MailServerPort = RoundToInt32(NumericValue(port), "frmMain.mnuSend");
-    } catch (const RaisedError&) {
-        ShowMessage(this, QMessageBox::Critical,
-                    QString("Недопустимый SMTP-порт: %1").arg(QString::fromStdString(port)));
+    const QString port = QString::fromStdString(setting(kMailServerPort));
+    if (const std::optional<int> number = ServerPort(port)) {
+        SMTP1_.MailServerPort = *number;
+    } else {
+        ShowMessage(this, QMessageBox::Critical, InvalidPortMessage(port));
         return;
     }
     SMTP1_.MailFrom = setting(kFromMail);
     SMTP1_.AuthLogin = setting(kAuthLogin);
     SMTP1_.AuthPassword = setting(kAuthPassword);
+    const std::string security =
+        ReadSetting(kSecurityKey, ServerSetup().SecurityText().toStdString());
+    if (security != "0" && security != "1" && security != "2") {
+        ShowMessage(
+            this, QMessageBox::Critical,
+            QString("Недопустимое значение шифрования: %1").arg(QString::fromStdString(security)));
+        return;
+    }
+    SMTP1_.Security = security[0] - '0';
+    SMTP1_.TrustedCertificate = ReadSetting(kTrustedCertificateKey, "");
     SMTP1_.MailPriority = 4 - Combo1_->currentIndex();
     SMTP1_.MailSubject = Text2_->text().toStdString();
     SMTP1_.MailBody = WithCrLf(Text3_->toPlainText());
@@ -200,6 +217,7 @@ void frmMain::mnuSend_Click() {
         SMTP1_.Attachments.push_back(List1_->item(i)->text().toStdString());
     }
     Status().CLear();
+    Status().SetAbortEnabled(true);
     Status().show();
     SMTP1_.Send();
 }
@@ -216,16 +234,28 @@ void frmMain::SMTP1_Sent() {
 }
 
 void frmMain::SMTP1_ErrorSend(const QString& description) {
+    Status().SetAbortEnabled(SMTP1_.Busy);
+    if (const auto& certificate = SMTP1_.RefusedCertificate()) {
+        OfferCertificateTrust(this, description, QString::fromStdString(certificate->Sha256));
+        return;
+    }
     ShowMessage(this, QMessageBox::Critical, description);
 }
 
 void frmMain::SMTP1_StatusChange(const QString& description) {
     Status().Add(description);
+    Status().SetAbortEnabled(SMTP1_.Busy);
+}
+
+void frmMain::AbortSend() {
+    SMTP1_.Abort();
+    Status().Add("Отправка прервана");
 }
 
 frmStatus& frmMain::Status() {
     if (!status_) {
         auto* window = new frmStatus(this);
+        connect(window, &frmStatus::AbortClicked, this, &frmMain::AbortSend);
         // Closing destroys the window; the next use creates a fresh one.
         connect(window, &QDialog::finished, this, [this, window] {
             window->deleteLater();

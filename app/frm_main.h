@@ -20,8 +20,8 @@ namespace quillpost {
 
 // The compose window, the program's main window. It owns the mail sender SMTP1; "Отправить"
 // fills it from the fields and the settings store and starts the send, whose progress goes to
-// frmStatus and whose end is reported in a message box. Closing the window ends the program at
-// once, whatever is in progress.
+// frmStatus and whose end is reported in a message box; "Прервать" there ends it at once. Closing
+// the window ends the program at once, whatever is in progress.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
@@ -55,6 +55,8 @@ class frmMain : public QMainWindow {
     void SMTP1_Sent();
     void SMTP1_ErrorSend(const QString& description);
     void SMTP1_StatusChange(const QString& description);
+    // "Прервать" in the progress window.
+    void AbortSend();
     // The window, created hidden (and loaded) on first use.
     frmStatus& Status();
     frmServerSetup& ServerSetup();

@@ -9,10 +9,12 @@
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
-#include "app/settings_store.h"
+#include "app/security_choice.h"
+#include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {
@@ -76,6 +78,19 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     }
     Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
     Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+    Security_ = new SecurityChoice(frame, Text1_[kPortField], Text1_[kPasswordField]);
+    connect(Security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
+    connect(Text1_[kPasswordField], &QLineEdit::textEdited, this,
+            [this] { passwordTyped_ = true; });
+
+    // In the band between the frame and the buttons; shown only when the stored password could
+    // not be read.
+    PasswordWarning_ =
+        new QLabel("Сохранённый пароль не удалось прочитать. Введите пароль заново.", this);
+    PasswordWarning_->setObjectName("PasswordWarning");
+    PasswordWarning_->setGeometry(TwipsRect(240, 3780, 4695, 255));
+    PasswordWarning_->setStyleSheet("color: #b00000");
+    PasswordWarning_->hide();
 
     for (int i = 0; i < int(Command1_.size()); ++i) {
         Command1_[i] = new QPushButton(kButtonPlaces[i].Text, this);
@@ -92,6 +107,10 @@ QString frmServerSetup::FieldText(int index) const {
     return Text1_.at(index)->text();
 }
 
+QString frmServerSetup::SecurityText() const {
+    return Security_->SettingText();
+}
+
 void frmServerSetup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -101,12 +120,17 @@ void frmServerSetup::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmServerSetup::Load() {
-    for (int i = 0; i < kFieldCount; ++i) {
+    for (int i = 0; i < kPasswordField; ++i) {
         const QString stored = QString::fromStdString(
             ReadSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString()));
         Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
         Text1_[i]->setCursorPosition(0);
     }
+    Security_->Load(QString::fromStdString(ReadSetting(kSecurityKey, "0")));
+    const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
+    Text1_[kPasswordField]->setText(QString::fromStdString(password.Password));
+    passwordUnreadable_ = password.Unreadable;
+    PasswordWarning_->setVisible(passwordUnreadable_);
     // Filling the fields enabled "Применить" through their change events.
     Command1_[kApply]->setEnabled(false);
 }
@@ -134,15 +158,29 @@ void frmServerSetup::Command1_Click(int index) {
 }
 
 bool frmServerSetup::WriteAllSettings() {
-    try {
-        for (int i = 0; i < kFieldCount; ++i) {
-            WriteSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString());
+    // The dialog stays as it is after a refusal, so nothing the user typed is lost.
+    if (!ServerPort(FieldText(kPortField))) {
+        QMessageBox::critical(this, "Quillpost", InvalidPortMessage(FieldText(kPortField)));
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> values;
+    for (int i = 0; i < kFieldCount; ++i) {
+        // A sealed password that could not be read stays stored as it is until the user types a
+        // new one: the lost key may still be restored.
+        if (i == kPasswordField && passwordUnreadable_ && !passwordTyped_) {
+            continue;
         }
+        values.emplace_back(kServerSettings[i].Key, FieldText(i).toStdString());
+    }
+    try {
+        values.emplace_back(kSecurityKey, SecurityText().toStdString());
+        WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {
-        // The dialog stays as it is, so nothing the user typed is lost.
-        QMessageBox::critical(this, "Quillpost",
-                              QString("Не удалось сохранить настройки.\n%1").arg(error.what()));
+        QMessageBox::critical(
+            this, "Quillpost",
+            QString("Не удалось сохранить настройки, ни одна из них не записана.\n%1")
+                .arg(QString::fromUtf8(error.what())));
         return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 #include "app/dialog_flags.h"
@@ -11,10 +13,24 @@
 namespace quillpost {
 
 frmStatus::frmStatus(QWidget* owner)
-    : QDialog(owner, kDialogFrame), Text1_(new QPlainTextEdit(this)) {
+    : QDialog(owner, kDialogFrame),
+      Progress_(new QProgressBar(this)),
+      Abort_(new QPushButton("Прервать", this)),
+      Text1_(new QPlainTextEdit(this)) {
     setWindowTitle("Отправка письма");
     setFont(ControlFont());
     setFixedSize(TwipsSize(7230, 5325));
+
+    // In the band above the log: the bar and the button share one row, as wide as the log.
+    Progress_->setObjectName("ProgressBar1");
+    Progress_->setGeometry(TwipsRect(120, 600, 5535, 375));
+    Progress_->setRange(0, 100);
+    Progress_->setValue(0);
+    Abort_->setObjectName("CommandAbort");
+    Abort_->setGeometry(TwipsRect(5775, 600, 1320, 375));
+    Abort_->setAutoDefault(false);
+    Abort_->setEnabled(false);
+    connect(Abort_, &QPushButton::clicked, this, &frmStatus::AbortClicked);
 
     Text1_->setObjectName("Text1");
     Text1_->setGeometry(TwipsRect(120, 1560, 6975, 3615));
@@ -37,6 +53,15 @@ frmStatus::frmStatus(QWidget* owner)
 void frmStatus::CLear() {
     text_.clear();
     Text1_->clear();
+    Progress_->setValue(0);
+}
+
+void frmStatus::SetProgress(int64_t bytesSent, int64_t bytesTotal) {
+    Progress_->setValue(bytesTotal > 0 ? static_cast<int>(bytesSent * 100 / bytesTotal) : 0);
+}
+
+void frmStatus::SetAbortEnabled(bool enabled) {
+    Abort_->setEnabled(enabled);
 }
 
 void frmStatus::Add(const QString& line) {

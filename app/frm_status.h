@@ -4,25 +4,37 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 
 namespace quillpost {
 
-// The send-progress window: a read-only log, newest entry first, every entry followed by CR LF.
-// Neither operation shows the window.
+// The send-progress window: a read-only log, newest entry first, every entry followed by CR LF;
+// above it, the share of the message sent so far and the "Прервать" button, which emits
+// AbortClicked. None of the operations shows the window.
 class frmStatus : public QDialog {
     Q_OBJECT
 
   public:
     explicit frmStatus(QWidget* owner);
 
-    // Empties the log.
+    // Empties the log and the progress bar.
     void CLear();
+    // Shows bytesSent of bytesTotal as a percentage.
+    void SetProgress(int64_t bytesSent, int64_t bytesTotal);
+    // Whether "Прервать" can be clicked: while a send is under way.
+    void SetAbortEnabled(bool enabled);
     // Puts the line and CR LF in front of the log and shows its top.
     void Add(const QString& line);
     // The whole log as the entries were added, CR LF included.
     const QString& Text() const { return text_; }
 
+  signals:
+    void AbortClicked();
+
   private:
+    QProgressBar* Progress_;
+    QPushButton* Abort_;
     QPlainTextEdit* Text1_;
     // The box itself turns CR LF into plain line breaks, so the log is kept here as written.
     QString text_;

@@ -21,6 +21,10 @@ QFont LogFont() {
     font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
+    // Set, not inherited: the windows' condensed controls font would squeeze the log's columns.
+    font.setStretch(QFont::Unstretched);
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
     return font;
 }
 

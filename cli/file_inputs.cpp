@@ -1,5 +1,9 @@
 #include "cli/file_inputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +51,21 @@ std::string ReadFile(const std::string& what, const std::string& path) {
     return ReadAll(file.get(), what, path);
 }
 
+// The component names an attachment it cannot read but not why; this says why before it starts.
+// O_NONBLOCK keeps a named pipe from blocking the open.
+void CheckAttachment(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        RaiseReadError("attachment", path);
+    }
+    struct stat status {};
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (!regular) {
+        throw InputError("cannot read the attachment '" + path + "': not a regular file");
+    }
+}
+
 // The rest of the file is wiped with it.
 std::string FirstLine(std::string text) {
     std::string line = text.substr(0, text.find_first_of("\r\n"));
@@ -64,6 +83,9 @@ FileInputs ReadFileInputs(const SendOptions& options) {
     }
     if (options.PasswordFile) {
         inputs.Password = FirstLine(ReadFile("password file", *options.PasswordFile));
+    }
+    for (const std::string& path : options.Attachments) {
+        CheckAttachment(path);
     }
     return inputs;
 }

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/settings_store.h"
 #include "cli/input_error.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {
@@ -25,6 +25,15 @@ class ServerSettings {
         const auto setting = std::find_if(std::begin(kServerSettings), std::end(kServerSettings),
                                           [key](const ServerSetting& s) { return s.Key == key; });
         return useStore_ ? ReadSetting(setting->Key, setting->BuiltInText) : setting->BuiltInText;
+    }
+
+    // A setting beside the six: the option when given, else the stored text, else builtIn.
+    std::string Extra(const std::optional<std::string>& option, const std::string& key,
+                      const std::string& builtIn) const {
+        if (option) {
+            return *option;
+        }
+        return useStore_ ? ReadSetting(key, builtIn) : builtIn;
     }
 
     // The store's "Timeout" beside the six, for the time limits; 0 when missing or unusable.
@@ -48,6 +57,14 @@ int32_t PortFromText(const std::string& text) {
     }
 }
 
+// The stored "Security" is 0, 1 or 2; anything else is refused rather than read as no encryption.
+int32_t SecurityFromText(const std::string& text) {
+    if (text == "0" || text == "1" || text == "2") {
+        return text[0] - '0';
+    }
+    throw InputError("the stored Security \"" + text + "\" is not 0, 1 or 2");
+}
+
 }  // namespace
 
 void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inputs) {
@@ -60,6 +77,12 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailFrom = settings.Value(options.From, "FromMail");
     smtp.AuthLogin = settings.Value(options.Login, "AuthLogin");
     smtp.AuthPassword = settings.Value(inputs.Password, "AuthPassword");
+    smtp.Security = options.Security
+                        ? *options.Security
+                        : SecurityFromText(settings.Extra(std::nullopt, kSecurityKey, "0"));
+    smtp.CaFile = options.CaFile.value_or("");
+    smtp.TrustedCertificate =
+        settings.Extra(options.TrustedFingerprint, kTrustedCertificateKey, "");
     smtp.MailPriority = options.Priority;
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");

@@ -60,7 +60,7 @@ int Run(const SendOptions& options) {
     }
     const int status = options.Action == CommandAction::PrintMessage
                            ? PrintMessage(smtp)
-                           : RunSendDialogue(smtp, options.ProgressLines);
+                           : RunSendDialogue(smtp, options.ProgressLines, options.Percentage);
     Wipe(smtp.AuthPassword);
     return status;
 }

@@ -1,5 +1,7 @@
 #include "cli/send_dialogue.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -28,18 +30,52 @@ void PrintLine(std::string_view text) {
     }
 }
 
+// The share of the message sent, on one terminal line that is rewritten in place.
+class PercentageLine {
+  public:
+    void Show(int64_t bytesSent, int64_t bytesTotal) {
+        const auto percent = static_cast<int>(bytesSent * 100 / bytesTotal);
+        if (percent != shown_) {
+            shown_ = percent;
+            std::fprintf(stderr, "\r%3d%%", percent);
+            open_ = true;
+        }
+    }
+    // Ends the line, so that the next text starts on a line of its own.
+    void End() {
+        if (open_) {
+            std::fputc('\n', stderr);
+            open_ = false;
+        }
+    }
+
+  private:
+    int shown_ = -1;
+    bool open_ = false;
+};
+
 }  // namespace
 
-int RunSendDialogue(SMTP& smtp, Progress progress) {
+int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) {
     enum class Outcome { Pending, Sent, Failed } outcome = Outcome::Pending;
+    PercentageLine percentageLine;
+    const auto print = [&](std::string_view text) {
+        percentageLine.End();
+        PrintLine(text);
+    };
+    if (percentage == UploadPercentage::ShownOnATerminal && isatty(STDERR_FILENO)) {
+        smtp.Events.MessageProgress = [&](int64_t bytesSent, int64_t bytesTotal) {
+            percentageLine.Show(bytesSent, bytesTotal);
+        };
+    }
     smtp.Events.StatusChange = [&](const std::string& text) {
         if (progress == Progress::Shown) {
-            PrintLine(text);
+            print(text);
         }
     };
     // The failure is printed when it comes, so it stands among the progress lines in order.
     smtp.Events.ErrorSend = [&](const std::string& text) {
-        PrintLine(text);
+        print(text);
         outcome = Outcome::Failed;
     };
     smtp.Events.Sent = [&] { outcome = Outcome::Sent; };
@@ -52,7 +88,7 @@ int RunSendDialogue(SMTP& smtp, Progress progress) {
     }
     platform::RunUntil([&] { return smtp.Winsock1().SocketHandle() == -1; }, kCloseWait);
     if (progress == Progress::Shown) {
-        PrintLine(kSentText);
+        print(kSentText);
     }
     return kExitSuccess;
 }

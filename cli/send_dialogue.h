@@ -9,7 +9,8 @@ namespace quillpost {
 // dialogue ends in Sent or ErrorSend. Every StatusChange text is a line on standard error unless
 // quiet; a failure always is, with its control characters replaced. After Sent the socket gets a
 // short, bounded time to close gracefully, so that QUIT and its reply go through; after ErrorSend
-// nothing is waited for. Returns the exit status.
-int RunSendDialogue(SMTP& smtp, Progress progress);
+// nothing is waited for. With ShownOnATerminal and standard error a terminal, the share of the
+// message sent is shown there on a line of its own while it goes out. Returns the exit status.
+int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage);
 
 }  // namespace quillpost

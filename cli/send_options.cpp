@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "tls/certificate_summary.h"
+
 namespace quillpost {
 namespace {
 
@@ -20,7 +22,11 @@ enum LongOnly : int {
     kPriority,
     kPrintMessage,
     kNoSettings,
+    kTls,
+    kCaFile,
+    kTrustFingerprint,
     kTimeout,
+    kProgress,
 };
 
 constexpr option kOptions[] = {
@@ -36,10 +42,14 @@ constexpr option kOptions[] = {
     {"body-file", required_argument, nullptr, kBodyFile},
     {"attach", required_argument, nullptr, 'a'},
     {"priority", required_argument, nullptr, kPriority},
+    {"tls", required_argument, nullptr, kTls},
+    {"cafile", required_argument, nullptr, kCaFile},
+    {"trust-fingerprint", required_argument, nullptr, kTrustFingerprint},
     {"print-message", no_argument, nullptr, kPrintMessage},
     {"no-settings", no_argument, nullptr, kNoSettings},
     {"timeout", required_argument, nullptr, kTimeout},
     {"quiet", no_argument, nullptr, 'q'},
+    {"progress", no_argument, nullptr, kProgress},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -73,6 +83,19 @@ std::optional<int32_t> ParsePriority(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<int32_t> ParseSecurity(std::string_view text) {
+    if (text == "none") {
+        return 0;
+    }
+    if (text == "starttls") {
+        return 1;
+    }
+    if (text == "ssl") {
+        return 2;
+    }
+    return std::nullopt;
+}
+
 // The option getopt_long has just stopped at, as the user wrote it.
 std::string OffendingOption(char* argv[]) {
     const std::string_view typed = argv[optind - 1];
@@ -82,25 +105,29 @@ std::string OffendingOption(char* argv[]) {
     return std::string{'-', static_cast<char>(optopt)};
 }
 
-// getopt_long takes any unique abbreviation of a long option; a shorter one is ambiguous.
-bool IsAmbiguous(std::string_view typed) {
-    const std::string_view name = typed.substr(2);
-    int matches = 0;
-    for (const option& known : kOptions) {
-        matches += known.name != nullptr && std::string_view(known.name).starts_with(name);
-    }
-    return matches > 1;
+// The long option getopt_long has just taken, as typed and without its value; empty for a short
+// one. optarg is the next argument itself when the value was given apart.
+std::string TypedLongOption(char* argv[]) {
+    const std::string_view typed = optarg != nullptr && optind >= 2 && optarg == argv[optind - 1]
+                                       ? argv[optind - 2]
+                                       : argv[optind - 1];
+    return typed.starts_with("--") ? std::string(typed.substr(0, typed.find('='))) : "";
 }
 
-// getopt_long has refused an option. It leaves optopt 0 for a long name that it does not know or
-// that abbreviates several; it sets optopt to the option's value for a known option given a value
-// it does not take, and to the character of an unknown short option.
-UsageError RefusedOption(char* argv[]) {
-    if (optopt == 0) {
-        const std::string name = OffendingOption(argv);
-        return UsageError{(IsAmbiguous(name) ? "ambiguous option '" : "unknown option '") + name +
-                          "'"};
+// getopt_long would take any unique abbreviation of a long option; this command takes none, so
+// that a mistyped option ("--password" for "--password-file") is never read as another one.
+bool IsWrittenInFull(std::string_view typed) {
+    for (const option& known : kOptions) {
+        if (known.name != nullptr && typed == "--" + std::string(known.name)) {
+            return true;
+        }
     }
+    return false;
+}
+
+// getopt_long has refused an option that is written in full: a known option given a value it
+// does not take (optopt is the option's value), or an unknown short option (its character).
+UsageError RefusedOption() {
     for (const option& known : kOptions) {
         if (known.name != nullptr && known.val == optopt) {
             return UsageError{"option '--" + std::string(known.name) + "' takes no value"};
@@ -114,8 +141,16 @@ UsageError RefusedOption(char* argv[]) {
 std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     SendOptions options;
     opterr = 0;
-    int code = 0;
-    while ((code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1) {
+    for (;;) {
+        optarg = nullptr;  // an option without a value leaves it as the last one set it
+        const int code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+        if (code == -1) {
+            break;
+        }
+        if (const std::string typed = TypedLongOption(argv);
+            !typed.empty() && !IsWrittenInFull(typed)) {
+            return UsageError{"unknown option '" + typed + "'"};
+        }
         switch (code) {
             case 's':
                 options.Server = optarg;
@@ -161,6 +196,25 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 }
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
+            case kTls:
+                options.Security = ParseSecurity(optarg);
+                if (!options.Security) {
+                    return UsageError{"--tls must be none, starttls or ssl, not '" +
+                                      std::string(optarg) + "'"};
+                }
+                break;
+            case kCaFile:
+                options.CaFile = optarg;
+                break;
+            case kTrustFingerprint:
+                options.TrustedFingerprint = tls::NormalizedFingerprint(optarg);
+                if (!options.TrustedFingerprint) {
+                    return UsageError{
+                        "--trust-fingerprint needs a SHA-256 fingerprint of 64 "
+                        "hexadecimal digits, not '" +
+                        std::string(optarg) + "'"};
+                }
+                break;
             case kPrintMessage:
                 options.Action = CommandAction::PrintMessage;
                 break;
@@ -178,6 +232,9 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case 'q':
                 options.ProgressLines = Progress::Quiet;
                 break;
+            case kProgress:
+                options.Percentage = UploadPercentage::ShownOnATerminal;
+                break;
             case 'h':
                 options.Action = CommandAction::ShowHelp;
                 break;
@@ -187,7 +244,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case ':':
                 return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
             default:
-                return RefusedOption(argv);
+                return RefusedOption();
         }
     }
     if (optind < argc) {
@@ -198,6 +255,10 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
     }
     if (options.BodyFile == "-" && options.PasswordFile == "-") {
         return UsageError{"--body-file and --password-file cannot both read standard input"};
+    }
+    // Without one the server would be asked for the empty recipient.
+    if (options.Action == CommandAction::Send && options.To.empty()) {
+        return UsageError{"--to is required to send"};
     }
     return options;
 }
@@ -211,7 +272,7 @@ Server and sender (default: the settings store, else the built-in texts):
   -p, --port N               SMTP port, 0 to 65535
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
-      --login NAME           login for AUTH LOGIN
+      --login NAME           login for AUTH (PLAIN over TLS when offered, else LOGIN)
       --password-file FILE   the password is the first line of FILE ("-" reads standard
                              input)
       --no-settings          ignore the settings store
@@ -219,8 +280,17 @@ Server and sender (default: the settings store, else the built-in texts):
                              settings store's "Timeout", else 5 minutes a command and
                              10 minutes for the message)
 
+Encryption (default: the settings store, else none):
+      --tls MODE             none, starttls (port 587 as a rule) or ssl (implicit TLS, port
+                             465); with TLS the server's certificate is checked and nothing
+                             goes out in clear
+      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+      --trust-fingerprint SHA256
+                             accept the server certificate with this SHA-256 fingerprint
+                             whatever else its checks say
+
 Message:
-  -t, --to LIST              recipients separated by ";" or ","
+  -t, --to LIST              recipients separated by ";" or "," (required to send)
       --subject TEXT         subject
   -b, --body TEXT            body
       --body-file FILE       body read from FILE ("-" reads standard input)
@@ -230,9 +300,12 @@ Message:
 Other:
       --print-message        write the message as it would follow DATA and exit
   -q, --quiet                no progress lines
+      --progress             the share of the message sent, when standard error is a
+                             terminal
   -h, --help                 this text
   -V, --version              the version
 
+Long options are written in full: abbreviations are refused.
 Exit status: 0 sent (or printed), 1 not composed or not sent, 2 bad usage.
 )";
 }

@@ -12,6 +12,7 @@ namespace quillpost {
 enum class CommandAction { Send, PrintMessage, ShowHelp, ShowVersion };
 enum class SettingsUse { FromStore, BuiltInOnly };
 enum class Progress { Shown, Quiet };
+enum class UploadPercentage { Hidden, ShownOnATerminal };
 
 // The X-Priority values the compose window gives for low, normal and high.
 inline constexpr int32_t kLowPriority = 4;
@@ -22,6 +23,7 @@ struct SendOptions {
     CommandAction Action = CommandAction::Send;
     SettingsUse Settings = SettingsUse::FromStore;
     Progress ProgressLines = Progress::Shown;
+    UploadPercentage Percentage = UploadPercentage::Hidden;
 
     // Unset values come from the settings store or the built-in texts.
     std::optional<std::string> Server;
@@ -30,9 +32,12 @@ struct SendOptions {
     std::optional<std::string> FromName;
     std::optional<std::string> Login;
     std::optional<std::string> PasswordFile;
-    std::optional<int32_t> Timeout;  // seconds, at least 1
+    std::optional<int32_t> Security;  // the component's Security: 0 none, 1 STARTTLS, 2 SSL/TLS
+    std::optional<std::string> CaFile;
+    std::optional<std::string> TrustedFingerprint;  // 64 hexadecimal digits
+    std::optional<int32_t> Timeout;                 // seconds, at least 1
 
-    std::string To;
+    std::string To;  // required to send
     std::string Subject;
     std::optional<std::string> Body;
     std::optional<std::string> BodyFile;  // "-" is standard input
@@ -40,7 +45,8 @@ struct SendOptions {
     int32_t Priority = kNormalPriority;
 };
 
-// What is wrong with the command line, naming the option.
+// What is wrong with the command line, naming the option; never the value given to a mistyped
+// one, which may be a secret meant for another option.
 struct UsageError {
     std::string Message;
 };

@@ -1,7 +1,8 @@
 // The settings store over arbitrary INI text, and the password protection. The input is the whole
-// Kestrova.ini. Every setting must read without failing and survive being written back, without
-// changing the others; any text must seal and unseal to itself, and unsealing any stored text
-// must not fail.
+// Kestrova.ini. Every setting must read without failing and survive being written back, alone or
+// all together, without changing the others, in a file for the user alone; any text must seal
+// and unseal to itself, and unsealing any stored text gives it back or, when it is sealed but
+// does not open, nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -10,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "app/password_protection.h"
-#include "app/settings_store.h"
 #include "fuzz/fuzz_check.h"
+#include "settings/password_protection.h"
+#include "settings/settings_store.h"
 #include "test_support/temporary_folder.h"
 
 using namespace quillpost;
@@ -70,11 +73,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Require(SettingsStoreExists(), "the store exists once written");
         Require(ReadAll() == before, "a setting written back reads the same, the others too");
     }
+    std::vector<std::pair<std::string, std::string>> all;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        all.emplace_back(kServerSettings[i].Key, before[i]);
+    }
+    WriteSettings(all);
+    Require(ReadAll() == before, "the settings written whole read the same");
+    struct stat file {};
+    Require(stat(home.store.c_str(), &file) == 0 && (file.st_mode & 077) == 0,
+            "the store is for the user alone");
 
     const std::string sealed = ProtectPassword(input);
     Require(sealed.find(input) == std::string::npos || input.size() < 8,
             "the sealed text does not show the password");
-    Require(UnprotectPassword(sealed) == input, "a sealed password unseals to itself");
-    UnprotectPassword(input);
+    const UnprotectedPassword opened = UnprotectPassword(sealed);
+    Require(opened.Password == input && !opened.Unreadable, "a sealed password unseals to itself");
+    const UnprotectedPassword stored = UnprotectPassword(input);
+    // No input forges a value sealed under this user's key.
+    if (input.starts_with(kSealedMarker)) {
+        Require(stored.Unreadable && stored.Password.empty(),
+                "a sealed text that does not open gives no password");
+    } else {
+        Require(!stored.Unreadable && stored.Password == input, "a plain text is the password");
+    }
     return 0;
 }

@@ -92,6 +92,9 @@ void SMTP::Reset() {
     MailServer.clear();
     MailPriority = 3;
     Timeout = 0;
+    Security = 0;
+    CaFile.clear();
+    TrustedCertificate.clear();
 }
 
 void SMTP::Send() {
@@ -159,11 +162,17 @@ void SMTP::ConnectAndWait() {
     Busy = true;
     Phase_ = Phase::Greeting;
     StepSet_ = false;
+    Capabilities_ = {};
+    AuthPlainSent_ = false;
+    RefusedCertificate_.reset();
     try {
         Winsock1_->SetProtocol(sckTCPProtocol);
         Winsock1_->SetRemoteHost(MailServer);
         Winsock1_->SetRemotePort(MailServerPort);
         Winsock1_->Connect();
+        if (Security == 2) {
+            StartImplicitTls();
+        }
     } catch (const RaisedError& error) {
         EndWithError(ConnectFailureText(MailServer, MailServerPort, error.Record().Number));
         return;

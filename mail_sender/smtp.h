@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_reply_assembler.h"
 #include "socket_service/loop_timer.h"
+#include "tls/certificate_summary.h"
 
 namespace quillpost {
 
@@ -60,6 +62,13 @@ class SMTP {
     // of the message to go out, 10 minutes for the reply to the end of data. The greeting wait
     // keeps its 50 passes.
     int32_t Timeout = 0;
+    // Encryption: 0 none (the plain dialogue), 1 STARTTLS, 2 SSL/TLS (implicit TLS from the first
+    // byte). With 1 or 2 the server's certificate is checked against CaFile (a PEM file; empty for
+    // the system's authorities) and MailServer, and a certificate whose SHA-256 fingerprint is
+    // TrustedCertificate is accepted whatever else its checks say.
+    int32_t Security = 0;
+    std::string CaFile;
+    std::string TrustedCertificate;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
@@ -73,6 +82,12 @@ class SMTP {
     // already raised Sent and only waits for the reply to QUIT is dropped for the new one. A
     // preparation error is raised through ErrorSend and nothing is connected.
     void Send();
+
+    // Ends a dialogue under way at once: the connection is closed without the end of data, so
+    // the server drops whatever part of the message it has, and the component is ready for the
+    // next Send (StatusChange("Соединение закрыто"), no ErrorSend, no Sent). A greeting wait in
+    // progress returns. Does nothing when no dialogue is under way or Sent has come.
+    void Abort();
 
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
     // the dialogue with ErrorSend.
@@ -99,6 +114,12 @@ class SMTP {
     // after the end it is the reply that ended the dialogue.
     const std::string& ReplyText() const { return ReplyText_; }
 
+    // The server certificate that ended the last dialogue by failing its checks (not trusted,
+    // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
+    const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
+        return RefusedCertificate_;
+    }
+
     // The contained socket control. Its OnClose, Connect, DataArrival, Error, SendComplete and
     // SendProgress events belong to the component; ConnectionRequest is free for the host.
     Winsock& Winsock1() { return *Winsock1_; }
@@ -108,11 +129,14 @@ class SMTP {
     // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
     // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
     // more, whole, or a text of send_failure_text.h. StatusChange carries every new step text and
-    // each progress text of the greeting wait.
+    // each progress text of the greeting wait. MessageProgress comes while the message goes out
+    // after DATA, once for every part the socket has taken: bytesSent of bytesTotal (the message
+    // as sent, with the end-of-data line).
     struct EventHandlers {
         std::function<void()> Sent;
         std::function<void(const std::string& Description)> ErrorSend;
         std::function<void(const std::string& Description)> StatusChange;
+        std::function<void(int64_t bytesSent, int64_t bytesTotal)> MessageProgress;
     };
     EventHandlers Events;
 
@@ -139,11 +163,23 @@ class SMTP {
     void OnSocketClosed(int32_t error);
     void OnConnectFailed(int32_t error);
     void OnSendComplete();
-    void OnSendProgress();
+    void OnSendProgress(int32_t bytesSent);
     void OnTimeLimit();
     void HandleReply(const std::string& reply);
     void ActOnReply(double code);
     void SendNextRecipient();
+    // MAIL FROM, once the message fits the server's SIZE.
+    void SendSender();
+
+    // smtp_secure.cpp: encrypted submission (Security 1 and 2).
+    bool Encrypted() const { return Security == 1 || Security == 2; }
+    void StartImplicitTls();
+    // Acts on the reply when encrypted submission owns it; false leaves it to the table.
+    bool ActOnSecureReply(double code, const std::string& reply);
+    void OnSecureConnect();
+    void OnTlsFailure(const std::string& description);
+    void Identify();
+    void Authenticate();
     void SendMessageText();
     void Quit();
     // The step a failure text names: the status text, or kConnectingStep before the dialogue
@@ -170,8 +206,13 @@ class SMTP {
     std::string ReplyText_;
     Bytes MessageText_;
     std::deque<std::string> Recipients_;
+    SmtpCapabilities Capabilities_;  // of the last EHLO reply over TLS
+    bool AuthPlainSent_ = false;
+    std::optional<tls::CertificateSummary> RefusedCertificate_;
     SmtpReplyAssembler Replies_;
     std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
+    int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_
+    int64_t MessageTotal_ = 0;
     std::unique_ptr<Winsock> Winsock1_;
     platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires

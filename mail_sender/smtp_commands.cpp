@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/numeric_value.h"
+#include "mail_sender/base64.h"
 
 namespace quillpost {
 namespace {
@@ -34,6 +35,18 @@ std::string MailFromCommand(std::string_view sender) {
 
 std::string RcptToCommand(std::string_view recipient) {
     return Command("RCPT TO:<", recipient, ">");
+}
+
+std::string AuthPlainCommand(std::string_view login, std::string_view password) {
+    Bytes response;
+    response.reserve(login.size() + password.size() + 2);
+    response.push_back(0);
+    response.insert(response.end(), login.begin(), login.end());
+    response.push_back(0);
+    response.insert(response.end(), password.begin(), password.end());
+    const Bytes encoded = EncodeBase64(response);
+    std::fill(response.begin(), response.end(), 0);  // the password does not linger here
+    return Command("AUTH PLAIN ", std::string(encoded.begin(), encoded.end()), "");
 }
 
 double ReplyCode(std::string_view reply) {

@@ -6,8 +6,9 @@
 
 #include "common/typed_value.h"
 
-// The client side of SMTP as the dialogue speaks it: command texts (RFC 5321, section 4.1.1, and
-// AUTH LOGIN of RFC 4954), reply lines (section 4.2) and data transparency (section 4.5.2).
+// The client side of SMTP as the dialogue speaks it: command texts (RFC 5321, section 4.1.1,
+// AUTH of RFC 4954, STARTTLS of RFC 3207), reply lines (section 4.2) and data transparency
+// (section 4.5.2).
 namespace quillpost {
 
 inline constexpr std::string_view kCrLf = "\r\n";
@@ -15,6 +16,7 @@ inline constexpr std::string_view kAuthLoginCommand = "AUTH LOGIN\r\n";
 inline constexpr std::string_view kDataCommand = "DATA\r\n";
 inline constexpr std::string_view kEndOfData = "\r\n.\r\n";
 inline constexpr std::string_view kQuitCommand = "QUIT\r\n";
+inline constexpr std::string_view kStartTlsCommand = "STARTTLS\r\n";
 
 std::string HeloCommand(std::string_view localHostName);
 std::string EhloCommand(std::string_view localHostName);
@@ -22,6 +24,9 @@ std::string EhloCommand(std::string_view localHostName);
 std::string MailFromCommand(std::string_view sender);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);
+// "AUTH PLAIN " and the initial response of RFC 4616: NUL, login, NUL, password, in UTF-8 as
+// given, in Base64.
+std::string AuthPlainCommand(std::string_view login, std::string_view password);
 
 // The code of a reply: the number its first three characters form, blanks ignored; 0 when they
 // do not begin with one. Not rounded ("2.5 ok" gives 2.5).

@@ -8,7 +8,10 @@ namespace quillpost {
 // The steps, which are at once the states of the dialogue and the progress texts the host shows.
 // Each names the last thing sent.
 namespace smtp_step {
-inline constexpr std::string_view Identifying = "[1/9] Идентификация";
+inline constexpr std::string_view Identifying = "[1/9] Идентификация";        // HELO or EHLO
+inline constexpr std::string_view RequestingTls = "[1/9] Запрос шифрования";  // STARTTLS
+// The TLS handshake: at connect (SSL/TLS) or after the 220 to STARTTLS.
+inline constexpr std::string_view Securing = "[1/9] Установка защищённого соединения";
 inline constexpr std::string_view Authenticating = "[2/9] Авторизация";
 inline constexpr std::string_view SendingLogin = "[3/9] Авторизация логина";
 inline constexpr std::string_view SendingPassword = "[4/9] Авторизация пароля";

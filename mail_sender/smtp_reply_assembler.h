@@ -29,6 +29,8 @@ class SmtpReplyAssembler {
     // the replies have grown too long.
     std::optional<std::string> TakeReply();
 
+    // Bytes have come that no reply taken so far holds.
+    bool HasPending() const { return pending_.size() > replyStart_; }
     bool TooLong() const { return tooLong_; }
 
     // Drops everything collected (a new connection starts afresh).

@@ -4,10 +4,12 @@
 #include "common/error_record.h"
 #include "mail_sender/message_composer.h"
 #include "mail_sender/secret_mask.h"
+#include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "socket_control/tls_errors.h"
 #include "socket_control/winsock.h"
 
 namespace quillpost {
@@ -19,8 +21,15 @@ constexpr int32_t kDataBlockSeconds = 3 * 60;
 constexpr int32_t kEndOfDataReplySeconds = 10 * 60;
 
 // A server may echo what it was sent, and its reply is shown to the user.
-std::string WithoutPassword(std::string text, const std::string& password) {
-    return MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)), password);
+std::string WithoutPassword(std::string text, const std::string& login,
+                            const std::string& password) {
+    // Every form the password goes out in: AUTH LOGIN's line, AUTH PLAIN's response, itself.
+    const std::string plain = AuthPlainCommand(login, password);
+    const std::string plainResponse =
+        plain.substr(11, plain.size() - 13);  // "AUTH PLAIN " .. CR LF
+    return MaskSecret(
+        MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)), plainResponse),
+        password);
 }
 
 Bytes ToBytes(std::string_view text) {
@@ -34,13 +43,18 @@ void SMTP::ListenToSocket() {
     events.Connect = [this] { Connected_ = true; };
     events.DataArrival = [this](int32_t) { OnDataArrival(); };
     events.OnClose = [this] { OnSocketClosed(0); };
-    events.Error = [this](int16_t number, std::string&, int32_t, const std::string&,
+    events.Error = [this](int16_t number, std::string& description, int32_t, const std::string&,
                           const std::string&, int32_t, bool&) {
         const auto error = static_cast<int32_t>(static_cast<uint16_t>(number));
+        if (IsTlsErrorNumber(error)) {
+            OnTlsFailure(description);
+            return;
+        }
         Connected_ ? OnSocketClosed(error) : OnConnectFailed(error);
     };
+    events.SecureConnect = [this] { OnSecureConnect(); };
     events.SendComplete = [this] { OnSendComplete(); };
-    events.SendProgress = [this](int32_t, int32_t) { OnSendProgress(); };
+    events.SendProgress = [this](int32_t bytesSent, int32_t) { OnSendProgress(bytesSent); };
 }
 
 void SMTP::OnDataArrival() {
@@ -96,9 +110,14 @@ void SMTP::OnSendComplete() {
     }
 }
 
-void SMTP::OnSendProgress() {
-    if (Data_ == DataState::Going) {
-        StartLimit(kDataBlockSeconds);
+void SMTP::OnSendProgress(int32_t bytesSent) {
+    if (Data_ != DataState::Going) {
+        return;
+    }
+    StartLimit(kDataBlockSeconds);
+    MessageSent_ += bytesSent;
+    if (Events.MessageProgress) {
+        Events.MessageProgress(MessageSent_, MessageTotal_);
     }
 }
 
@@ -114,11 +133,14 @@ void SMTP::HandleReply(const std::string& reply) {
         return;
     }
     Phase_ = Phase::Dialogue;
-    ReplyText_ = WithoutPassword(reply, AuthPassword);
+    ReplyText_ = WithoutPassword(reply, AuthLogin, AuthPassword);
     const double code = ReplyCode(reply);
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Data_ == DataState::Going) {
         EndWithError(code >= 400 ? ReplyText_ : EarlyReplyText(Step(), ReplyText_));
+        return;
+    }
+    if (Encrypted() && ActOnSecureReply(code, reply)) {
         return;
     }
     ActOnReply(code);
@@ -147,8 +169,7 @@ void SMTP::ActOnReply(double code) {
             SendCommand(EncodeTextBase64(AuthPassword) + std::string(kCrLf));
             return;
         case DialogueAction::SetSender:
-            SetStatusText(smtp_step::SettingSender);
-            SendCommand(MailFromCommand(MailFrom));
+            SendSender();
             return;
         case DialogueAction::SetRecipient:
             SendNextRecipient();
@@ -175,6 +196,16 @@ void SMTP::ActOnReply(double code) {
     }
 }
 
+void SMTP::SendSender() {
+    const uint64_t size = MessageText_.size();
+    if (Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
+        EndWithError(TooLargeText(size, *Capabilities_.SizeLimit));
+        return;
+    }
+    SetStatusText(smtp_step::SettingSender);
+    SendCommand(MailFromCommand(MailFrom));
+}
+
 void SMTP::SendNextRecipient() {
     // The list is empty only when a restarted dialogue asks for the recipients again.
     if (Recipients_.empty()) {
@@ -196,8 +227,13 @@ void SMTP::SendMessageText() {
         Unsent_.push_back(std::move(pieces[i]));
     }
     Unsent_.push_back(ToBytes(kEndOfData));
+    MessageSent_ = 0;
+    MessageTotal_ = static_cast<int64_t>(pieces.front().size());
+    for (const Bytes& piece : Unsent_) {
+        MessageTotal_ += static_cast<int64_t>(piece.size());
+    }
     Data_ = DataState::Going;
-    OnSendProgress();
+    StartLimit(kDataBlockSeconds);
     Transmit(std::move(pieces.front()));
 }
 
@@ -256,6 +292,16 @@ void SMTP::EndWithError(const std::string& text) {
     if (Phase_ == Phase::Idle) {
         SetStatusText(smtp_step::Closed);
     }
+}
+
+void SMTP::Abort() {
+    if (Phase_ != Phase::Greeting && Phase_ != Phase::Dialogue) {
+        return;
+    }
+    // The end of data is never handed over, so the server keeps nothing of the message.
+    DropConnection();
+    Busy = false;
+    SetStatusText(smtp_step::Closed);
 }
 
 void SMTP::DropConnection() {

@@ -3,7 +3,7 @@
 # Figures depend on the machine and its load: compare lines of one run, not runs of two days.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh" bench >/dev/null
+"$top/scripts/build.sh" bench
 bench="$top/build-bench/bench"
 
 echo "== Base64 and the composer, against base64 -w 76"
@@ -18,3 +18,5 @@ echo "== quillpost-send against servers that flood it with replies"
 "$top/bench/reply_flood_memory.sh"
 echo "== quillpost-send against curl and swaks, to smtp-sink"
 "$top/bench/send_benchmarks.sh"
+echo "== quillpost-send against curl over SSL/TLS"
+"$top/bench/tls_send_benchmark.sh"

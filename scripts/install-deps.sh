@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quillpost needs to build, run and test. Quick when all are there.
+# Usage: scripts/install-deps.sh run|test|bench|fuzz — installs the Debian packages that are
+# missing for that use; quick when all are there. Each of the first three includes the one before:
+#   run    building and running Quillpost
+#   test   + the test framework and the real peers the tests talk to on 127.0.0.1
+#   bench  + Google Benchmark, postfix (for its smtp-sink), curl and swaks to measure against
+#   fuzz   run's, and clang with its libFuzzer runtime for scripts/fuzz.sh
 set -euo pipefail
+use=${1:?run, test, bench or fuzz}
 
-packages=(
+run_packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libc-ares-dev libsodium-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    # Real peers the tests and benchmarks talk to on 127.0.0.1.
-    python3 python3-aiosmtpd postfix socat swaks curl time
-    # Running the windows without a display.
-    xvfb xauth
+    qt6-base-dev libc-ares-dev libsodium-dev libssl-dev
+    # The system's trusted authorities, for TLS connections to real servers.
+    ca-certificates
+    # Qt's own texts (file dialogs, context menus, standard buttons) in Russian.
+    qt6-translations-l10n
 )
-# scripts/fuzz.sh also needs clang and its libFuzzer runtime: install-deps.sh fuzz.
-if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
+test_packages=(
+    libgtest-dev libgmock-dev
+    python3 python3-aiosmtpd
+    # Makes the tests' certificates at run time.
+    openssl
+)
+bench_packages=(
+    libbenchmark-dev
+    postfix curl swaks time
+    # Terminates TLS in front of smtp-sink for the encrypted send benchmark.
+    socat
+)
+fuzz_packages=(clang libclang-rt-14-dev)
+
+case "$use" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+    fuzz) packages=("${run_packages[@]}" "${fuzz_packages[@]}") ;;
+    *) echo "unknown use: $use (run, test, bench or fuzz)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +46,11 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-# postfix is only here for its smtp-sink test peer: configure nothing and never start the daemon.
-echo "postfix postfix/main_mailer_type select No configuration" | "${sudo[@]}" debconf-set-selections
+echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *" postfix "* ]]; then
+    # postfix is only here for its smtp-sink: configure nothing and never start the daemon.
+    echo "postfix postfix/main_mailer_type select No configuration" |
+        "${sudo[@]}" debconf-set-selections
+fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

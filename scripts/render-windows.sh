@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Usage: scripts/render-windows.sh [DIR] — renders the three windows to PNG files in DIR
-# (default build/windows) on the offscreen platform, for review. The settings shown are the
+# Usage: scripts/render-windows.sh [DIR] — renders the three windows and the file dialog to PNG
+# files in DIR (default build/windows) on the offscreen platform, for review. The settings shown are the
 # built-in ones: the store is pointed at an empty temporary folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,8 @@ out=${1:-$build/windows}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$out"
-HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+mkdir -m 700 "$home/runtime"
+HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" \
     QT_QPA_PLATFORM=offscreen \
     "$build/app/quillpost_render_windows" "$out"
 echo "rendered into $out"

@@ -4,6 +4,7 @@
 #include "socket_control/socket_calls_p.h"
 #include "socket_control/winsock_event_sink_p.h"
 #include "socket_service/ws2_32_dll.h"
+#include "tls/channel.h"
 
 namespace quillpost {
 
@@ -78,12 +79,13 @@ void Winsock::ReadBufferSizes() {
         GetSockOpt(SocketHandle_, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR ? 0 : size;
 }
 
-void Winsock::RaiseErrorEvent(int32_t number, const std::string& source) {
+void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
+                              std::optional<std::string> text) {
     if (!Events.Error) {
         return;
     }
     auto handler = Events.Error;
-    std::string description = ws2_32_dll::GetErrorDescription(number);
+    std::string description = text ? std::move(*text) : ws2_32_dll::GetErrorDescription(number);
     bool cancelDisplay = false;
     handler(static_cast<int16_t>(number), description, 0, source, "", 0, cancelDisplay);
 }

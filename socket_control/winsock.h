@@ -8,6 +8,8 @@
 
 #include "common/typed_value.h"
 #include "socket_control/send_buffer.h"
+#include "tls/client_channel.h"
+#include "tls/failure.h"
 
 namespace quillpost {
 
@@ -55,8 +57,13 @@ struct WinsockEvents {
     // Everything handed to the last SendData has gone out; raised once, after its last
     // SendProgress.
     std::function<void()> SendComplete;
-    // A send call took bytesSent bytes; bytesRemaining are still waiting.
+    // A send call took bytesSent bytes; bytesRemaining are still waiting. Under TLS both count
+    // plain bytes, and a call counts once the records of its bytes have gone out whole.
     std::function<void(int32_t bytesSent, int32_t bytesRemaining)> SendProgress;
+    // The TLS handshake that StartTls began is done and the server's certificate passed its
+    // checks; from here SendData's bytes go out encrypted. A failed handshake raises Error
+    // instead (a TLS number of socket_control/tls_errors.h, its text as Description).
+    std::function<void()> SecureConnect;
 };
 
 // One IPv4 TCP or UDP socket, client or server, that never blocks in its methods: the socket is
@@ -130,6 +137,17 @@ class Winsock {
     // Destroys the socket, drops pending look-ups and lets the service shut down when no socket
     // is left. Never throws.
     void UserControl_Terminate();
+    // Encrypts the connection from here on: at once when connected (STARTTLS), else as soon as
+    // the connection is made (implicit TLS; Connect comes first). Bytes already received stay
+    // plain and untouched; SendData's bytes wait until the handshake is done (SecureConnect).
+    // Then SendData, GetData, DataArrival, SendProgress and SendComplete speak of the plain bytes.
+    // Raises 40006 without a TCP socket or when TLS has already been started on it.
+    void StartTls(tls::ClientOptions options);
+    // The handshake is done: what goes and comes is encrypted.
+    bool Secure() const { return Secure_; }
+    // Why the last TLS session failed; Kind None when none has.
+    const tls::Failure& TlsFailure() const { return TlsFailure_; }
+
     // Does nothing.
     void About();
 
@@ -153,9 +171,21 @@ class Winsock {
     void ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32_t> varType,
                         std::optional<int32_t> maxLen);
     void DestroySocket();
-    void RaiseErrorEvent(int32_t number, const std::string& source);
+    void RaiseErrorEvent(int32_t number, const std::string& source,
+                         std::optional<std::string> description = {});
     // State 9, the socket destroyed, then the Error event with the number.
     void EndWithError(int32_t error);
+
+    // TLS over the connection (winsock_tls.cpp).
+    void BeginTls();
+    // Sends what the handshake produced and raises SecureConnect or, for a failed session,
+    // destroys the socket and raises Error; false when the socket is gone.
+    bool AnnounceTlsProgress();
+    bool TlsHasUnsent() const;
+    void SendTlsBuffered();
+    int32_t RecvTlsToBuffer();
+    void CloseTls();
+    void DropTls();
 
     // Called by the socket service through the sink.
     void PostSocketEvent(int32_t lngEvent, int32_t lngError);
@@ -187,6 +217,14 @@ class Winsock {
     bool SendPending_ = false;
     bool BroadcastOn_ = false;
     std::shared_ptr<WinsockEventSink> Sink_;
+    std::optional<tls::ClientOptions> PendingTls_;  // StartTls before the connection was made
+    std::unique_ptr<tls::Channel> Tls_;
+    bool Secure_ = false;
+    std::unique_ptr<char[]> TlsOut_;  // records being sent, taken from the channel
+    std::size_t TlsOutSize_ = 0;
+    std::size_t TlsOutSent_ = 0;
+    std::size_t TlsOutPlain_ = 0;  // plain bytes of SendBuffer_ the records being sent carry
+    tls::Failure TlsFailure_;
 };
 
 }  // namespace quillpost

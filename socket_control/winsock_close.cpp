@@ -16,6 +16,9 @@ void Winsock::CloseSocket() {
         }
         if (State_ == sckConnected) {
             State_ = sckClosing;
+            if (Tls_ != nullptr) {
+                CloseTls();
+            }
             if (Shutdown(SocketHandle_, kSdSend) == SOCKET_ERROR) {
                 RaiseLastSocketError("CSocket.CloseSocket");
             }
@@ -31,6 +34,7 @@ void Winsock::DestroySocket() {
     // Bytes meant for this connection never reach a later one, and no completion is owed.
     SendBuffer_.Clear();
     SendPending_ = false;
+    DropTls();
     // A look-up started for this socket must not act on the next one.
     ws2_32_dll::DiscardLookups(*Sink_);
     PendingLookup_ = 0;

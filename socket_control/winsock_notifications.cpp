@@ -56,6 +56,9 @@ void Winsock::PostSocketEvent(int32_t lngEvent, int32_t lngError) {
 
 void Winsock::OnReadNotification() {
     const int32_t n = RecvToBuffer();
+    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+        return;
+    }
     BytesReceived_ += n;
     if (n > 0) {
         RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
@@ -63,6 +66,15 @@ void Winsock::OnReadNotification() {
 }
 
 void Winsock::OnWriteNotification() {
+    if (Tls_ != nullptr) {
+        if (TlsHasUnsent()) {
+            SendTlsBuffered();
+            return;
+        }
+        if (!SendBuffer_.Empty()) {
+            return;  // waits for the handshake
+        }
+    }
     if (!SendBuffer_.Empty()) {
         SendBufferedData();
     } else if (SendPending_) {
@@ -92,6 +104,9 @@ void Winsock::OnConnectNotification() {
     }
     State_ = sckConnected;
     RaiseEvent(Events.Connect);
+    if (PendingTls_ && State_ == sckConnected) {
+        BeginTls();
+    }
 }
 
 // The close always ends the connection: the socket is destroyed and OnClose or Error follows,
@@ -117,6 +132,9 @@ void Winsock::OnCloseNotification() {
         if (SocketHandle_ != closing) {
             return;
         }
+    }
+    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+        return;
     }
     if (State_ != sckClosing) {
         // The peer closed first: one last attempt for what still waits.

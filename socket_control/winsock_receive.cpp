@@ -40,6 +40,9 @@ void Winsock::ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32
 }
 
 int32_t Winsock::RecvToBuffer() {
+    if (Tls_ != nullptr) {
+        return RecvTlsToBuffer();
+    }
     // Receive straight into the buffer's tail instead of a separate area.
     const size_t start = ReceiveBuffer_.size();
     ReceiveBuffer_.resize(start + static_cast<size_t>(ReceiveChunkSize_));

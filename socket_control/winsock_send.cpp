@@ -31,6 +31,7 @@ void Winsock::SendData(TypedValue varData) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
         }
         SendBuffer_.Replace(BytesOf(std::move(varData)));
+        TlsOutPlain_ = 0;  // a record in flight carries replaced bytes
         SendPending_ = true;
         SendBufferedData();
     } catch (const RaisedError& error) {
@@ -43,6 +44,10 @@ void Winsock::SendData(TypedValue varData) {
 
 void Winsock::SendBufferedData() {
     SendPending_ = true;
+    if (Tls_ != nullptr) {
+        SendTlsBuffered();
+        return;
+    }
     const std::span<const uint8_t> unsent = SendBuffer_.Unsent();
     const char* data = reinterpret_cast<const char*>(unsent.data());
     const int length = static_cast<int>(std::min<size_t>(unsent.size(), INT_MAX));

@@ -34,7 +34,11 @@ CaptureSmtpServer::Message ParsedMessage(const std::string& envelope, std::strin
     std::istringstream lines(envelope);
     std::getline(lines, message.Greeting);
     for (std::string line; std::getline(lines, line);) {
-        if (auto login = After(line, "login ")) {
+        if (line == "tls yes") {
+            message.Encrypted = true;
+        } else if (auto mechanism = After(line, "mechanism ")) {
+            message.Mechanism = std::move(mechanism);
+        } else if (auto login = After(line, "login ")) {
             message.Login = std::move(login);
         } else if (auto password = After(line, "password ")) {
             message.Password = std::move(password);
@@ -57,6 +61,33 @@ CaptureSmtpServer::CaptureSmtpServer(Recipients recipients)
 
 CaptureSmtpServer::CaptureSmtpServer(const std::string& login, const std::string& password)
     : CaptureSmtpServer(std::vector<std::string>{"--login", login, "--password", password}) {}
+
+namespace {
+
+std::vector<std::string> TlsArguments(const CaptureSmtpServer::TlsOptions& options) {
+    std::vector<std::string> arguments{
+        "--tls",
+        options.Start == CaptureSmtpServer::TlsStart::StartTls ? "starttls" : "implicit",
+        "--certificate",
+        options.Certificate.Certificate,
+        "--key",
+        options.Certificate.Key,
+        "--size-limit",
+        std::to_string(options.SizeLimit)};
+    if (options.OnlyLogin) {
+        arguments.push_back("--only-login");
+    }
+    if (!options.Login.empty()) {
+        arguments.insert(arguments.end(),
+                         {"--login", options.Login, "--password", options.Password});
+    }
+    return arguments;
+}
+
+}  // namespace
+
+CaptureSmtpServer::CaptureSmtpServer(const TlsOptions& options)
+    : CaptureSmtpServer(TlsArguments(options)) {}
 
 CaptureSmtpServer::CaptureSmtpServer(const std::vector<std::string>& options)
     : process_(ServerArguments(folder_.Path(), options), {}) {

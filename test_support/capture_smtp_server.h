@@ -7,6 +7,7 @@
 
 #include "test_support/child_process.h"
 #include "test_support/temporary_folder.h"
+#include "test_support/test_certificates.h"
 
 namespace quillpost::testing {
 
@@ -22,12 +23,27 @@ class CaptureSmtpServer {
     // AUTH LOGIN accepts only this login and password, sent in windows-1251.
     CaptureSmtpServer(const std::string& login, const std::string& password);
 
+    // A server that speaks TLS with the certificate: after STARTTLS (which it then requires,
+    // offering AUTH only after it) or from the first byte.
+    enum class TlsStart { StartTls, Implicit };
+    struct TlsOptions {
+        TlsStart Start = TlsStart::StartTls;
+        TestCertificates::Pair Certificate = TestCertificates::Get().Good();
+        bool OnlyLogin = false;  // offer AUTH LOGIN without PLAIN
+        std::string Login;       // empty: any login and password (PLAIN's in UTF-8)
+        std::string Password;
+        long SizeLimit = 33554432;  // the SIZE offered; 0 for none
+    };
+    explicit CaptureSmtpServer(const TlsOptions& options);
+
     uint16_t Port() const { return port_; }
 
     struct Message {
-        std::string Greeting;                 // "helo NAME" or "ehlo NAME"
-        std::optional<std::string> Login;     // without AUTH: nullopt
-        std::optional<std::string> Password;  // without AUTH: nullopt
+        std::string Greeting;                  // "helo NAME" or "ehlo NAME"
+        bool Encrypted = false;                // the message came over TLS
+        std::optional<std::string> Mechanism;  // without AUTH: nullopt
+        std::optional<std::string> Login;      // without AUTH: nullopt
+        std::optional<std::string> Password;   // without AUTH: nullopt
         std::string From;
         std::vector<std::string> To;
         std::string Data;  // the bytes after DATA as received, dot-stuffing undone

@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "test_support/loopback_address.h"
+#include "test_support/test_certificates.h"
+#include "test_support/tls_server_channel.h"
+#include "tls/channel.h"
 
 namespace quillpost::testing {
 namespace {
@@ -143,7 +147,7 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
             bytes += "\r\n";
         }
         Record("S: " + Visible(bytes));
-        send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        SendBytes(connection, bytes);
         std::this_thread::sleep_for(kArrivalGap);
         return true;
     }
@@ -172,6 +176,9 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
     if (step.starts_with("F:")) {
         Flood(connection, text);
         return true;
+    }
+    if (step.starts_with("T:")) {
+        return StartTls(connection, text);
     }
     if (step == "C: <message>") {
         return ReadMessage(connection, std::string::npos);
@@ -221,7 +228,7 @@ void ScriptedSmtpServer::Flood(int connection, std::string_view what) {
     std::size_t sent = 0;
     while (sent < count) {
         const std::size_t units = std::min(perChunk, count - sent);
-        if (send(connection, chunk.data(), units * unit.size(), MSG_NOSIGNAL) < 0) {
+        if (!SendBytes(connection, std::string_view(chunk).substr(0, units * unit.size()))) {
             break;
         }
         sent += units;
@@ -238,16 +245,70 @@ bool ScriptedSmtpServer::ReadLine(int connection, std::string& line) {
             received_.erase(0, end + 1);
             return true;
         }
-        char chunk[65536];
-        timedOut_ = !WaitReadable(connection);
-        const ssize_t n = timedOut_ ? -1 : recv(connection, chunk, sizeof chunk, 0);
-        if (n <= 0) {
+        if (!ReadMore(connection)) {
             line = std::move(received_);
             received_.clear();
             return false;
         }
-        received_.append(chunk, n);
     }
+}
+
+bool ScriptedSmtpServer::ReadMore(int connection) {
+    char chunk[65536];
+    timedOut_ = !WaitReadable(connection);
+    const ssize_t n = timedOut_ ? -1 : recv(connection, chunk, sizeof chunk, 0);
+    if (n <= 0) {
+        return false;
+    }
+    if (tls_ == nullptr) {
+        received_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    tls_->PutReceived(std::string_view(chunk, static_cast<std::size_t>(n)));
+    SendBytes(connection, {});
+    const std::string plain = tls_->TakeReceived();
+    received_ += plain;
+    return !plain.empty() || tls_->status() == tls::Channel::Status::Open ||
+           tls_->status() == tls::Channel::Status::Handshaking;
+}
+
+bool ScriptedSmtpServer::SendBytes(int connection, std::string_view bytes) {
+    std::string wire(bytes);
+    if (tls_ != nullptr) {
+        tls_->Write(bytes);
+        wire = tls_->TakeOutgoing();
+    }
+    return wire.empty() || send(connection, wire.data(), wire.size(), MSG_NOSIGNAL) >= 0;
+}
+
+bool ScriptedSmtpServer::StartTls(int connection, std::string_view how) {
+    const std::string_view name = how.substr(0, how.find(' '));
+    const bool refused = how.ends_with(" refused");
+    const auto certificate = TestCertificates::Get().Named(std::string(name));
+    TlsServerChannel server(certificate.Certificate, certificate.Key,
+                            how.find(" tls1.0") != std::string_view::npos
+                                ? TlsServerChannel::Versions::OnlyTls10
+                                : TlsServerChannel::Versions::Modern);
+    tls_ = std::move(server.Channel);
+    Record("T: " + std::string(how));
+    // Bytes the client sent after its last line are already its handshake.
+    tls_->PutReceived(std::exchange(received_, {}));
+    SendBytes(connection, {});
+    while (tls_->status() == tls::Channel::Status::Handshaking && ReadMore(connection)) {
+    }
+    const bool open = tls_->status() == tls::Channel::Status::Open;
+    if (open == refused) {
+        Mismatch(open ? "the client accepted the handshake"
+                      : "the handshake failed: " + tls_->failure().Detail);
+    }
+    if (!open) {
+        // Whatever else the client sends is a mismatch; its handshake bytes are not.
+        tls_.reset();
+        received_.clear();
+        ReadUntilClosed(connection);
+        return false;
+    }
+    return true;
 }
 
 void ScriptedSmtpServer::ReadUntilClosed(int connection) {

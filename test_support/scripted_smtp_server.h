@@ -2,10 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+
+namespace quillpost::tls {
+class Channel;
+}
 
 namespace quillpost::testing {
 
@@ -25,6 +30,10 @@ namespace quillpost::testing {
 //   R:          the server resets the connection (SO_LINGER 0)
 //   W:          the server stops reading for a few seconds (a client sending a large message
 //               then finds the connection full), then reads on as after the last step
+//   T: name     the server starts TLS (a handshake, then every later step runs inside it) with
+//               the certificate of TestCertificates that name gives (localhost, expired,
+//               other-name, self-signed, untrusted); "T: name tls1.0" offers only TLS 1.0;
+//               "T: name refused" expects the client to refuse the handshake and say no more
 // After the last step the server reads until the client closes; whatever the client still sends
 // there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
 // that a program under test started as a child holds none of them.
@@ -54,7 +63,12 @@ class ScriptedSmtpServer {
     void Record(std::string_view line);
     void Mismatch(std::string_view what);
     bool ReadLine(int connection, std::string& line);
+    // Reads what comes next into received_ (decrypted under TLS); false at the end or timeout.
+    bool ReadMore(int connection);
+    // Sends the bytes (encrypted under TLS); false when the client has gone.
+    bool SendBytes(int connection, std::string_view bytes);
     bool Step(int connection, std::string_view step);
+    bool StartTls(int connection, std::string_view how);
     bool ReadMessage(int connection, std::size_t enough);
     void Flood(int connection, std::string_view what);
     void ReadUntilClosed(int connection);
@@ -64,6 +78,7 @@ class ScriptedSmtpServer {
     uint16_t port_ = 0;
     std::string received_;   // bytes read but not yet consumed as lines
     bool timedOut_ = false;  // the last read waited in vain
+    std::unique_ptr<tls::Channel> tls_;
     mutable std::mutex mutex_;
     std::string transcript_;
     std::string message_;

@@ -1,32 +1,47 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
-#include "app/settings_store.h"
+#include "app/tests/invalid_port_rows.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "app/window_fonts.h"
+#include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/loopback_listener.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -40,6 +55,35 @@ Widget* Control(const frmMain& window, const QString& name) {
 
 QListWidget* List1(const frmMain& window) {
     return Control<QListWidget>(window, "List1");
+}
+
+QProgressBar* ProgressBar(const frmMain& window) {
+    return window.StatusWindow()->findChild<QProgressBar*>("ProgressBar1");
+}
+
+QPushButton* AbortButton(const frmMain& window) {
+    return window.StatusWindow()->findChild<QPushButton*>("CommandAbort");
+}
+
+QString KeyPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/Kestrova/password.key";
+}
+
+// The attachment list holds only a 20 MiB file in the folder, so the message takes a while.
+void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {
+    List1(window)->clear();
+    List1(window)->addItem(
+        QString::fromStdString(folder.Write("large.bin", std::string(20 << 20, 'q'))));
+}
+
+// Runs then after the window has shown each MessageProgress of its component.
+void AfterEachProgress(frmMain& window, std::function<void(int64_t, int64_t)> then) {
+    window.SMTP1().Events.MessageProgress = [&window, show = window.SMTP1().Events.MessageProgress,
+                                             then](int64_t sent, int64_t total) {
+        show(sent, total);
+        then(sent, total);
+    };
 }
 
 void Send(frmMain& window) {
@@ -73,6 +117,7 @@ class FrmMainTest : public QObject {
     void cleanup() {
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                       "/Kestrova.ini");
+        QFile::remove(KeyPath());
     }
 
     void loadListsTheDemoFileAndSelectsNormal() {
@@ -169,6 +214,18 @@ class FrmMainTest : public QObject {
         QCOMPARE(entries, left);
     }
 
+    void removeTwiceRemovesOnlyTheSelectedEntry() {
+        frmMain window;
+        List1(window)->clear();
+        List1(window)->addItems({"a", "b", "c"});
+        List1(window)->setCurrentRow(0);
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(1)"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(1)"), Qt::LeftButton);
+        QCOMPARE(List1(window)->count(), 2);
+        QCOMPARE(List1(window)->item(0)->text(), QString("b"));
+        QCOMPARE(List1(window)->item(1)->text(), QString("c"));
+    }
+
     void sendFillsTheComponentFromFieldsAndStore_data() {
         QTest::addColumn<int>("position");
         QTest::addColumn<QByteArray>("priority");
@@ -249,18 +306,154 @@ class FrmMainTest : public QObject {
         QVERIFY(window.ServerSetupWindow() != nullptr);
     }
 
-    void portBeyondAWholeNumberIsRefusedBeforeAnythingStarts() {
+    void portOutsideTheRangeIsRefusedBeforeAnythingStarts_data() { AddInvalidPortRows(); }
+    void portOutsideTheRangeIsRefusedBeforeAnythingStarts() {
+        QFETCH(QString, port);
         WriteSetting("MailServer", "127.0.0.1");
-        WriteSetting("MailServerPort", "99999999999");
+        WriteSetting("MailServerPort", port.toStdString());
         frmMain window;
         MessageBoxWatcher watcher;
         Send(window);
         QCOMPARE(watcher.Seen().size(), 1u);
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
-        QCOMPARE(watcher.Seen()[0].Text, QString("Недопустимый SMTP-порт: 99999999999"));
+        QCOMPARE(watcher.Seen()[0].Text,
+                 "Недопустимый SMTP-порт: «" + port + "». Укажите число от 1 до 65535.");
         QVERIFY(window.StatusWindow() == nullptr);
         QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+    }
+
+    void lostKeyWithAnEmptyPasswordSendsWithoutAuth() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        WriteSetting("AuthPassword", "");
+        QVERIFY(QFile::remove(KeyPath()));
+        frmMain window;
+        MessageBoxWatcher watcher;
+        Send(window);
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        QVERIFY(!message->Login);
+        QCOMPARE(window.SMTP1().AuthPassword, std::string());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+    }
+
+    void progressBarReachesTheWholeMessage() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        const testing::TemporaryFolder folder;
+        frmMain window;
+        AttachOnlyALargeFile(window, folder);
+        std::vector<int> shown;
+        AfterEachProgress(window,
+                          [&](int64_t, int64_t) { shown.push_back(ProgressBar(window)->value()); });
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(WaitForMessage(server, 1));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 10000));
+        QVERIFY(shown.size() > 1);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        QVERIFY(shown.front() < 100);
+        QCOMPARE(shown.back(), 100);
+    }
+
+    void abortMidMessageLeavesTheServerWithoutIt() {
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        const testing::TemporaryFolder folder;
+        frmMain window;
+        AttachOnlyALargeFile(window, folder);
+        std::optional<int64_t> sentAtAbort;
+        AfterEachProgress(window, [&](int64_t sent, int64_t total) {
+            if (!sentAtAbort && sent < total) {
+                sentAtAbort = sent;
+                QTimer::singleShot(0, &window, [&] {
+                    QVERIFY(AbortButton(window)->isEnabled());
+                    QTest::mouseClick(AbortButton(window), Qt::LeftButton);
+                });
+            }
+        });
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !window.SMTP1().Busy; }, 10000));
+        QVERIFY(sentAtAbort);
+        QVERIFY(window.StatusWindow()->Text().startsWith("Отправка прервана\r\n"));
+        QVERIFY(!AbortButton(window)->isEnabled());
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+        // The server has seen the connection close before the end of data.
+        QTest::qWait(500);
+        QVERIFY(server.Messages().empty());
+        QVERIFY(watcher.Seen().empty());
+
+        List1(window)->clear();
+        Send(window);
+        QVERIFY(WaitForMessage(server, 1));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Text, QString("OK! Мыло отправлено, проверьте ящик."));
+    }
+
+    void droppedFilesAreAdded() {
+        const testing::TemporaryFolder folder;
+        const QString first = QString::fromStdString(folder.Write("first.txt", "1"));
+        const QString second = QString::fromStdString(folder.Write("второй.txt", "2"));
+        frmMain window;
+        window.show();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second),
+                      QUrl::fromLocalFile(QString::fromStdString(folder.Path().string())),
+                      QUrl("https://mail.test/remote.txt")});
+        QWidget* target = List1(window)->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(List1(window)->count(), 3);
+        QCOMPARE(List1(window)->item(1)->text(), first);
+        QCOMPARE(List1(window)->item(2)->text(), second);
+    }
+
+    void menusBoxesAndWindowsShareOneFont() {
+        frmMain window;
+        const QFont controls = ControlFont();
+        QCOMPARE(window.font(), controls);
+        QCOMPARE(window.menuBar()->font(), controls);
+        QCOMPARE(window.menuBar()->actions()[0]->menu()->font(), controls);
+        QCOMPARE(QMessageBox(QMessageBox::Critical, "Quillpost", "text").font(), controls);
+    }
+
+    void textFieldMenuSpeaksRussian() {
+        frmMain window;
+        const std::unique_ptr<QMenu> menu(
+            Control<QLineEdit>(window, "Text2")->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text().section('\t', 0, 0);
+            }
+        }
+        QCOMPARE(texts.first(), QString("&Отменить действие"));
+        QVERIFY2(texts.contains("&Копировать"), qPrintable(texts.join(", ")));
+    }
+
+    void fileDialogSpeaksRussian() {
+        frmMain window;
+        window.show();
+        QStringList buttons;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(box);
+            buttons << box->button(QDialogButtonBox::Open)->text()
+                    << box->button(QDialogButtonBox::Cancel)->text();
+            QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        QTest::mouseClick(Control<QPushButton>(window, "Command2(0)"), Qt::LeftButton);
+        QCOMPARE(buttons, QStringList({"&Открыть", "Отмена"}));
+        QCOMPARE(List1(window)->count(), 1);
     }
 
     void twoSendsAttachTheSameFilesAgain() {
@@ -433,10 +626,17 @@ int CloseDuring(const QString& moment) {
 }  // namespace quillpost
 
 int main(int argc, char** argv) {
-    const quillpost::TemporaryHome home;
+    // The child ends without running destructors, so it keeps the home its parent made and
+    // will remove.
+    const bool child = argc == 2 && QString(argv[1]).startsWith("--close-during-");
+    std::optional<quillpost::TemporaryHome> home;
+    if (!child) {
+        home.emplace();
+    }
     QApplication application(argc, argv);
+    quillpost::SetUpApplication(application);
     const quillpost::QtLoopHost loopHost;
-    if (argc == 2 && QString(argv[1]).startsWith("--close-during-")) {
+    if (child) {
         return quillpost::CloseDuring(argv[1]);
     }
     quillpost::FrmMainTest test;

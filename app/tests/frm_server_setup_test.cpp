@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,10 +9,11 @@
 #include <QStandardPaths>
 
 #include "app/frm_server_setup.h"
-#include "app/settings_store.h"
+#include "app/tests/invalid_port_rows.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "settings/settings_store.h"
 
 namespace quillpost {
 
@@ -22,6 +24,7 @@ class FrmServerSetupTest : public QObject {
     void cleanup() {
         QFile::remove(StorePath());
         QDir(StorePath()).removeRecursively();
+        QDir(QFileInfo(KeyPath()).path()).removeRecursively();
     }
 
     void loadShowsBuiltInTextsWhenNothingIsStored() {
@@ -153,13 +156,113 @@ class FrmServerSetupTest : public QObject {
         frmServerSetup dialog(nullptr);
         dialog.show();
         Field(dialog, 1)->setText("kept");
+        Field(dialog, 5)->setText("secret");
         MessageBoxWatcher watcher;
         QTest::mouseClick(Button(dialog, 0), Qt::LeftButton);
         QCOMPARE(watcher.Seen().size(), 1u);
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
+        QCOMPARE(watcher.Seen()[0].Text,
+                 "Не удалось сохранить настройки, ни одна из них не записана.\n"
+                 "Не удалось записать файл настроек " +
+                     StorePath() + ": на этом месте папка.");
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.FieldText(1), QString("kept"));
+        QVERIFY(QFileInfo(StorePath()).isDir());
+    }
+
+    void lostKeyShowsAnEmptyPasswordWithAWarningAndNeverReseals() {
+        WriteSetting("AuthPassword", "секрет");
+        const QByteArray key = ReadFile(KeyPath());
+        QVERIFY(QFile::remove(KeyPath()));
+        const QString sealed = StoredValue("AuthPassword");
+        {
+            frmServerSetup dialog(nullptr);
+            dialog.show();
+            QCOMPARE(dialog.FieldText(5), QString());
+            auto* warning = dialog.findChild<QLabel*>("PasswordWarning");
+            QVERIFY(warning->isVisible());
+            QCOMPARE(warning->text(),
+                     QString("Сохранённый пароль не удалось прочитать. Введите пароль заново."));
+            Field(dialog, 1)->setText("changed.example");
+            QTest::mouseClick(Button(dialog, 2), Qt::LeftButton);
+            QCOMPARE(ReadSetting("MailServer", ""), std::string("changed.example"));
+        }
+        // The sealed value is kept as it was: restoring the key brings the password back.
+        QCOMPARE(StoredValue("AuthPassword"), sealed);
+        QVERIFY(WriteFile(KeyPath(), key));
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("секрет"));
+    }
+
+    void newPasswordTypedAfterAKeyLossIsSealedUnderANewKey() {
+        WriteSetting("AuthPassword", "старый");
+        QVERIFY(QFile::remove(KeyPath()));
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        QTest::keyClicks(Field(dialog, 5), "new-secret");
+        QTest::mouseClick(Button(dialog, 0), Qt::LeftButton);
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("new-secret"));
+        QVERIFY(frmServerSetup(nullptr).findChild<QLabel*>("PasswordWarning")->isHidden());
+    }
+
+    void corruptKeyWritesNothingAndSaysWhyInRussian() {
+        WriteSetting("MailServer", "before.example");
+        QVERIFY(QDir().mkpath(QFileInfo(KeyPath()).path()));
+        QVERIFY(WriteFile(KeyPath(), "short"));
+        const QByteArray stored = RawStore();
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 1)->setText("after.example");
+        Field(dialog, 5)->setText("secret");
+        MessageBoxWatcher watcher;
+        QTest::mouseClick(Button(dialog, 0), Qt::LeftButton);
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QCOMPARE(watcher.Seen()[0].Text,
+                 "Не удалось сохранить настройки, ни одна из них не записана.\n"
+                 "Не удалось прочитать файл ключа " +
+                     KeyPath() + ": файл повреждён.");
+        QCOMPARE(RawStore(), stored);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.FieldText(1), QString("after.example"));
+    }
+
+    void portIsCheckedBeforeAnythingIsWritten_data() { AddInvalidPortRows(); }
+    void portIsCheckedBeforeAnythingIsWritten() {
+        QFETCH(QString, port);
+        frmServerSetup dialog(nullptr);
+        dialog.show();
+        Field(dialog, 1)->setText("not.saved");
+        Field(dialog, 2)->setText(port);
+        MessageBoxWatcher watcher;
+        QTest::mouseClick(Button(dialog, 2), Qt::LeftButton);
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Text,
+                 "Недопустимый SMTP-порт: «" + port + "». Укажите число от 1 до 65535.");
+        QVERIFY(!SettingsStoreExists());
+        QVERIFY(Button(dialog, 2)->isEnabled());
+    }
+
+    void portsAtTheEndsOfTheRangeAreSaved_data() {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("1") << "1";
+        QTest::newRow("65535") << "65535";
+    }
+    void portsAtTheEndsOfTheRangeAreSaved() {
+        QFETCH(QString, port);
+        frmServerSetup dialog(nullptr);
+        Field(dialog, 2)->setText(port);
+        MessageBoxWatcher watcher;
+        QTest::mouseClick(Button(dialog, 2), Qt::LeftButton);
+        QVERIFY(watcher.Seen().empty());
+        QCOMPARE(QString::fromStdString(ReadSetting("MailServerPort", "")), port);
+    }
+
+    void storeFileIsReadableByTheUserAlone() {
+        frmServerSetup dialog(nullptr);
+        QTest::mouseClick(Button(dialog, 0), Qt::LeftButton);
+        QCOMPARE(QFile::permissions(StorePath()),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     void controlsStandWhereDesigned() {
@@ -194,9 +297,22 @@ class FrmServerSetupTest : public QObject {
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                "/Kestrova.ini";
     }
-    static QByteArray RawStore() {
-        QFile file(StorePath());
+    static QString KeyPath() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               "/Kestrova/password.key";
+    }
+    static QByteArray ReadFile(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool WriteFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    static QByteArray RawStore() { return ReadFile(StorePath()); }
+    // The text stored under the key, as the file holds it.
+    static QString StoredValue(const QString& key) {
+        return QSettings(StorePath(), QSettings::IniFormat).value("Quorl/" + key).toString();
     }
     static QLineEdit* Field(const frmServerSetup& dialog, int index) {
         return dialog.findChild<QLineEdit*>(QString("Text1(%1)").arg(index));

@@ -1,5 +1,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -62,8 +65,58 @@ class FrmStatusTest : public QObject {
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(box->palette().color(QPalette::Base), window.palette().color(QPalette::Button));
         QCOMPARE(box->font().pointSizeF(), 8.25);
-        QVERIFY(QFontInfo(box->font()).fixedPitch());
+        // What is asked for, not what the machine's fonts give: Qt may call a monospaced font
+        // proportional.
+        QVERIFY(box->font().fixedPitch());
+        QCOMPARE(box->font().styleHint(), QFont::TypeWriter);
+        // The window's condensed controls font does not reach the log.
+        QCOMPARE(box->font().stretch(), int(QFont::Unstretched));
         QCOMPARE(box->toPlainText(), QString());
+    }
+
+    void progressBarAndAbortButtonStandAboveTheLog() {
+        frmStatus window(nullptr);
+        auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
+        auto* abort = window.findChild<QPushButton*>("CommandAbort");
+        QCOMPARE(bar->geometry(), TwipsRect(120, 600, 5535, 375));
+        QCOMPARE(abort->geometry(), TwipsRect(5775, 600, 1320, 375));
+        QVERIFY(abort->geometry().bottom() < TextBox(window)->geometry().top());
+        QCOMPARE(abort->text(), QString("Прервать"));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(!abort->isEnabled());
+    }
+
+    void progressShowsTheShareSent_data() {
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 0;
+        QTest::newRow("a third") << qint64(1) << qint64(3) << 33;
+        QTest::newRow("all") << qint64(1000) << qint64(1000) << 100;
+        QTest::newRow("beyond 2 GiB") << (qint64(3) << 30) << (qint64(4) << 30) << 75;
+    }
+    void progressShowsTheShareSent() {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, total);
+        QFETCH(int, shown);
+        frmStatus window(nullptr);
+        window.SetProgress(sent, total);
+        QCOMPARE(window.findChild<QProgressBar*>("ProgressBar1")->value(), shown);
+        window.CLear();
+        QCOMPARE(window.findChild<QProgressBar*>("ProgressBar1")->value(), 0);
+    }
+
+    void abortButtonAsksToAbort() {
+        frmStatus window(nullptr);
+        window.show();
+        QSignalSpy clicked(&window, &frmStatus::AbortClicked);
+        auto* abort = window.findChild<QPushButton*>("CommandAbort");
+        window.SetAbortEnabled(true);
+        QTest::mouseClick(abort, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        window.SetAbortEnabled(false);
+        QTest::mouseClick(abort, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
     }
 
     void longLineWraps() {

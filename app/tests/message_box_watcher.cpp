@@ -1,5 +1,6 @@
 #include "app/tests/message_box_watcher.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace quillpost {
@@ -14,11 +15,23 @@ void MessageBoxWatcher::Look() {
     if (box == nullptr || !box->isVisible()) {
         return;
     }
-    seen_.push_back({box->icon(), box->windowTitle(), box->text()});
+    QStringList buttons;
+    QAbstractButton* press = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        buttons << button->text();
+        if (!Press.isEmpty() && button->text() == Press) {
+            press = button;
+        }
+    }
+    seen_.push_back({box->icon(), box->windowTitle(), box->text(), buttons});
     if (OnShown) {
         OnShown(seen_.back());
     }
-    box->done(QMessageBox::Ok);
+    if (press != nullptr) {
+        press->click();
+    } else {
+        box->done(QMessageBox::Ok);
+    }
 }
 
 }  // namespace quillpost

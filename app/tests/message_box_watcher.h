@@ -13,6 +13,7 @@ struct SeenMessageBox {
     QMessageBox::Icon Icon;
     QString Title;
     QString Text;
+    QStringList Buttons;  // their texts, in the box's order
 };
 
 // Watches for modal message boxes while it lives; records each one, runs OnShown while it is
@@ -24,6 +25,9 @@ class MessageBoxWatcher : public QObject {
     MessageBoxWatcher();
 
     std::function<void(const SeenMessageBox&)> OnShown;
+    // The text of a button to click instead of closing the box with Ok; a box without it is
+    // closed with Ok.
+    QString Press;
     const std::vector<SeenMessageBox>& Seen() const { return seen_; }
 
   private:

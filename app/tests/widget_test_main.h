@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/tests/temporary_home.h"
+#include "settings/tests/temporary_home.h"
 
 // main() of a window test: the settings store goes to a temporary home before the QApplication
 // starts, so the real user's settings are never touched.

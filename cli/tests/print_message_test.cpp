@@ -163,6 +163,8 @@ class RefusedMessageTest : public ::testing::TestWithParam<Refusal> {};
 // Every check a send makes before connecting runs for --print-message too.
 TEST_P(RefusedMessageTest, ExitsWithStatus1AndPrintsNothing) {
     const TemporaryFolder folder;
+    // A file whose name would break the attachment's header lines.
+    folder.Write("a\nb.txt", "x");
     std::vector<std::string> options{"--print-message", "--no-settings", "--to", "a@example.org"};
     for (std::string option : GetParam().Options) {
         if (const auto at = option.find("{folder}"); at != std::string::npos) {
@@ -181,10 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"MissingAttachment",
                 {"--attach", "{folder}/missing.jpg"},
-                "Не удалось прочитать файл вложения: /"},
-        Refusal{"FolderAsAttachment",
-                {"--attach", "{folder}"},
-                "Не удалось прочитать файл вложения: /"},
+                "/missing.jpg': No such file or directory\n"},
+        Refusal{"FolderAsAttachment", {"--attach", "{folder}"}, "': not a regular file\n"},
         Refusal{"LineFeedInSender",
                 {"--from", "a@example.org\nRCPT TO:<b@example.org>"},
                 "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» "
@@ -221,14 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "quillpost-send: cannot read the password file '"}),
     [](const auto& info) { return info.param.Name; });
 
-// The component names the unreadable file in the system's Russian; reading creates nothing.
-TEST(PrintMessageTest, UnreadableAttachmentIsNamed) {
+// The unreadable file is named with the reason; reading creates nothing.
+TEST(PrintMessageTest, UnreadableAttachmentIsNamedWithTheReason) {
     const TemporaryFolder folder;
     const std::string path = (folder.Path() / "нет.jpg").string();
     const auto result =
         RunSender({"--print-message", "--no-settings", "--attach", path}, folder.Path());
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "Не удалось прочитать файл вложения: " + path + "\n");
+    EXPECT_EQ(result.Err, "quillpost-send: cannot read the attachment '" + path +
+                              "': No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

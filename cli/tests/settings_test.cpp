@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
-#include "app/settings_store.h"
 #include "cli/tests/sender_command.h"
+#include "settings/settings_store.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
+#include "test_support/test_certificates.h"
 
 namespace quillpost::testing {
 namespace {
@@ -36,6 +37,8 @@ struct StoredSettings {
     std::string FromMail = "store@example.org";
     std::string AuthLogin = "storeuser";
     std::string AuthPassword = "st0red";
+    std::string Security = "0";
+    std::string TrustedCertificate;
 };
 
 void Store(const StoredSettings& settings) {
@@ -46,6 +49,8 @@ void Store(const StoredSettings& settings) {
     WriteSetting("FromMail", settings.FromMail);
     WriteSetting("AuthLogin", settings.AuthLogin);
     WriteSetting("AuthPassword", settings.AuthPassword);
+    WriteSetting("Security", settings.Security);
+    WriteSetting("TrustedCertificate", settings.TrustedCertificate);
 }
 
 std::string FromLine(const std::string& message) {
@@ -99,6 +104,31 @@ TEST(SettingsTest, WithoutAStoreTheBuiltInTextsApply) {
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
     EXPECT_FALSE(std::filesystem::exists(emptyHome.Path() / "config"));
+}
+
+TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
+    CaptureSmtpServer::TlsOptions tls;
+    tls.Start = CaptureSmtpServer::TlsStart::Implicit;
+    tls.Certificate = TestCertificates::Get().SelfSigned();
+    const CaptureSmtpServer server(tls);
+    Store({.MailServerPort = std::to_string(server.Port()),
+           .Security = "2",
+           .TrustedCertificate = TestCertificates::Fingerprint(tls.Certificate.Certificate)});
+
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Encrypted);
+    EXPECT_EQ(messages[0].Password, "st0red");
+}
+
+TEST(SettingsTest, StoredSecurityOutOfRangeIsReported) {
+    Store({.Security = "7"});
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Err, "quillpost-send: the stored Security \"7\" is not 0, 1 or 2\n");
 }
 
 TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {

@@ -29,6 +29,12 @@ TEST(SmtpCommandsTest, CommandsAreByteExact) {
     EXPECT_EQ(kDataCommand, "DATA\r\n");
     EXPECT_EQ(kEndOfData, "\r\n.\r\n");
     EXPECT_EQ(kQuitCommand, "QUIT\r\n");
+    EXPECT_EQ(kStartTlsCommand, "STARTTLS\r\n");
+    // RFC 4616's example, and a login and password in UTF-8.
+    EXPECT_EQ(AuthPlainCommand("tim", "tanstaaftanstaaf"),
+              "AUTH PLAIN AHRpbQB0YW5zdGFhZnRhbnN0YWFm\r\n");
+    EXPECT_EQ(AuthPlainCommand("юзер", "пароль"),
+              "AUTH PLAIN ANGO0LfQtdGAANC/0LDRgNC+0LvRjA==\r\n");
 }
 
 TEST(SmtpCommandsTest, ReplyCodeReadsTheFirstThreeCharacters) {

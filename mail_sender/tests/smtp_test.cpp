@@ -1,5 +1,5 @@
 // The component's own behaviour around the dialogue: its properties, the checks before it
-// connects, the greeting wait and a Send while a dialogue runs.
+// connects, the greeting wait, a Send while a dialogue runs, the message's progress and Abort.
 #include "mail_sender/smtp.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mail_sender/smtp_dialogue.h"
@@ -17,6 +18,7 @@
 #include "socket_control/winsock.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -365,6 +367,66 @@ TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
     EXPECT_EQ(log.WithoutProgress().at(2), "error: 554 go away\r\n");
+}
+
+TEST(SmtpTest, MessageProgressCountsTheDataUpToItsEnd) {
+    const testing::TemporaryFolder folder;
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    SMTP smtp;
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Attachments = {folder.Write("large.bin", std::string(4 << 20, 'x'))};
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const auto onTheWire = static_cast<int64_t>(testing::OnTheWire(smtp.MessageText()).size());
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    smtp.Events.MessageProgress = [&](int64_t sent, int64_t total) {
+        progress.emplace_back(sent, total);
+    };
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    ASSERT_GT(progress.size(), 1u);
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        EXPECT_LT(progress[i - 1].first, progress[i].first);
+        EXPECT_EQ(progress[i].second, onTheWire);
+    }
+    EXPECT_EQ(progress.back().first, onTheWire);
+}
+
+TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
+    ScriptedSmtpServer silent("");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, silent.Port());
+    smtp.MailTo = "only@mail.test";
+    const auto logStatus = smtp.Events.StatusChange;
+    smtp.Events.StatusChange = [&](const std::string& text) {
+        logStatus(text);
+        if (text.starts_with("[01/50]")) {
+            smtp.Abort();
+        }
+    };
+    smtp.Send();
+    EXPECT_EQ(log.Lines(), (Lines{"progress: [01/50] Подключение к серверу. Ожидается ответ...",
+                                  "status: " + std::string(smtp_step::Closed)}));
+    EXPECT_FALSE(smtp.Busy);
+    EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
+
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    smtp.Events.StatusChange = logStatus;
+    smtp.MailServerPort = server.Port();
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().back(), "sent");
+}
+
+TEST(SmtpTest, AbortWithoutADialogueDoesNothing) {
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    smtp.Abort();
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(smtp.StatusText(), "");
 }
 
 }  // namespace

@@ -93,7 +93,10 @@ TEST_P(WinsockClientSequence, ConnectSendReceiveAndCloseGracefully) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByAddressAndByName, WinsockClientSequence,
-                         ::testing::Values("127.0.0.1", "localhost"));
+                         ::testing::Values("127.0.0.1", "localhost"), [](const auto& info) {
+                             return std::string(
+                                 info.param == std::string("localhost") ? "ByName" : "ByAddress");
+                         });
 
 TEST(WinsockClient, RefusedConnectionEndsInErrorWithoutSocket) {
     Winsock control;
@@ -145,6 +148,10 @@ struct UnstartableLookUp {
     std::function<void(Winsock&)> act;
     const char* source;
 };
+
+void PrintTo(const UnstartableLookUp& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WinsockUnstartableLookUp : public ::testing::TestWithParam<UnstartableLookUp> {};
 
@@ -297,6 +304,10 @@ struct ForcedClose {
     int32_t state;
 };
 
+void PrintTo(const ForcedClose& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WinsockForcedClose : public ::testing::TestWithParam<ForcedClose> {};
 
 TEST_P(WinsockForcedClose, DestroysTheSocketAtOnceWithoutEvents) {
@@ -378,6 +389,10 @@ struct RaisedCase {
     const char* description;
     const char* source;
 };
+
+void PrintTo(const RaisedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WinsockRaises : public ::testing::TestWithParam<RaisedCase> {};
 

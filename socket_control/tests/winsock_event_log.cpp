@@ -15,6 +15,7 @@ WinsockEventLog::WinsockEventLog(Winsock& control) {
         Add("Error " + std::to_string(number) + " source='" + source + "'");
     };
     events.SendComplete = [this] { Add("SendComplete"); };
+    events.SecureConnect = [this] { Add("SecureConnect"); };
     events.SendProgress = [this](int32_t sent, int32_t remaining) {
         Add("SendProgress " + std::to_string(sent) + " " + std::to_string(remaining));
     };

@@ -45,6 +45,10 @@ struct PropertyCase {
     MemoryPropertyBag::Values written;  // what saving the restored control writes
 };
 
+void PrintTo(const PropertyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const std::vector<std::string> kKeyOrder = {"LocalPort", "Protocol", "RemoteHost", "RemotePort"};
 
 class WinsockProperties : public ::testing::TestWithParam<PropertyCase> {};

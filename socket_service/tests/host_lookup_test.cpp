@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "common/error_record.h"
 #include "socket_service/resolver_testing_p.h"
@@ -141,10 +144,23 @@ TEST_P(TestDnsServers, MustNameAPortOfTheirOwn) {
         << "the servers set before stay";
 }
 
+// "127.0.0.1:5353,127.0.0.1:0" as a test name: "127_0_0_1Port5353And127_0_0_1Port0".
+std::string ServersName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name;
+    for (const char c : std::string_view(info.param)) {
+        name += c == ':'                                      ? "Port"
+                : c == ','                                    ? "And"
+                : std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c)
+                                                              : "_";
+    }
+    return name.empty() ? "Empty" : name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Refused, TestDnsServers,
                          ::testing::Values("127.0.0.1:0", "127.0.0.1", "127.0.0.1:", "127.0.0.1:53",
                                            "127.0.0.1:65536", "127.0.0.1:5x", "",
-                                           "127.0.0.1:5353,127.0.0.1:0"));
+                                           "127.0.0.1:5353,127.0.0.1:0"),
+                         ServersName);
 
 TEST_F(HostLookupTest, LookupWithoutTheWindowCannotStart) {
     UnregisterSocket(socket_);

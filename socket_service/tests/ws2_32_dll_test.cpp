@@ -80,6 +80,15 @@ struct SplitCase {
     uint16_t High;
 };
 
+// "Low16High10061": the row as a test name.
+std::string NameOf(const SplitCase& row) {
+    return "Low" + std::to_string(row.Low) + "High" + std::to_string(row.High);
+}
+
+void PrintTo(const SplitCase& row, std::ostream* out) {
+    *out << NameOf(row);
+}
+
 class LParamSplitTest : public Ws2_32DllTest, public ::testing::WithParamInterface<SplitCase> {};
 
 TEST_P(LParamSplitTest, EventAndErrorAreTheUnsignedHalves) {
@@ -94,7 +103,8 @@ TEST_P(LParamSplitTest, EventAndErrorAreTheUnsignedHalves) {
 INSTANTIATE_TEST_SUITE_P(Halves, LParamSplitTest,
                          ::testing::Values(SplitCase{16, 10061}, SplitCase{32, 10054},
                                            SplitCase{1, 0}, SplitCase{16, 40000},
-                                           SplitCase{65535, 65535}));
+                                           SplitCase{65535, 65535}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Ws2_32DllTest, NotificationForAnUnknownSocketDoesNothing) {
     Registered(sink_);
@@ -220,6 +230,17 @@ struct WordCase {
     bool Overflows;
 };
 
+// "Minus1Overflows": the row as a test name.
+std::string NameOf(const WordCase& row) {
+    const std::string digits = std::to_string(row.Value);
+    return (row.Value < 0 ? "Minus" + digits.substr(1) : digits) +
+           (row.Overflows ? "Overflows" : "Fits");
+}
+
+void PrintTo(const WordCase& row, std::ostream* out) {
+    *out << NameOf(row);
+}
+
 class LongToWordTest : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(LongToWordTest, AcceptsOnlyTheUnsigned16BitRange) {
@@ -238,7 +259,8 @@ TEST_P(LongToWordTest, AcceptsOnlyTheUnsigned16BitRange) {
 INSTANTIATE_TEST_SUITE_P(Limits, LongToWordTest,
                          ::testing::Values(WordCase{0, false}, WordCase{65535, false},
                                            WordCase{25, false}, WordCase{-1, true},
-                                           WordCase{65536, true}, WordCase{INT32_MIN, true}));
+                                           WordCase{65536, true}, WordCase{INT32_MIN, true}),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(WordConversionTest, WordToLongReadsThe16BitPatternUnsigned) {
     EXPECT_EQ(WordToLong(static_cast<int16_t>(0xFFFF)), 65535);

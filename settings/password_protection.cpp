@@ -1,4 +1,4 @@
-#include "app/password_protection.h"
+#include "settings/password_protection.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -8,11 +8,12 @@
 #include <QStandardPaths>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
+#include "settings/system_error_text.h"
 
 namespace quillpost {
 namespace {
@@ -26,13 +27,13 @@ struct KeyHolder {
 };
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-    throw SettingsStoreError(what + " " + path + ": " + std::strerror(errno));
+    throw SettingsStoreError(what + " " + path + ": " + SystemErrorText(errno) + ".");
 }
 
 void InitSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) {
-        throw SettingsStoreError("libsodium could not be initialised");
+        throw SettingsStoreError("Не удалось подготовить шифрование пароля (libsodium).");
     }
 }
 
@@ -69,7 +70,7 @@ void WriteAll(int fd, const Key& key, const std::string& path) {
         close(fd);
         unlink(path.c_str());
         errno = saved;
-        Fail("cannot write the key file", path);
+        Fail("Не удалось записать файл ключа", path);
     }
     close(fd);
 }
@@ -80,7 +81,7 @@ void MakeFolders(const std::string& folder) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            Fail("cannot create the folder", part);
+            Fail("Не удалось создать папку", part);
         }
         if (slash == std::string::npos) {
             return;
@@ -98,7 +99,7 @@ void CreateKey(Key& key) {
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Fail("cannot create the key file", temporary);
+        Fail("Не удалось создать файл ключа", temporary);
     }
     randombytes_buf(key.data(), key.size());
     WriteAll(fd, key, temporary);
@@ -110,7 +111,7 @@ void CreateKey(Key& key) {
     }
     errno = linkError;
     if (linkError != EEXIST || ReadKey(path, key) != KeyFile::Loaded) {
-        Fail("cannot create the key file", path);
+        Fail("Не удалось создать файл ключа", path);
     }
 }
 
@@ -122,7 +123,7 @@ void LoadOrCreateKey(Key& key) {
             CreateKey(key);
             return;
         case KeyFile::Unreadable:
-            Fail("cannot read the key file", KeyPath());
+            Fail("Не удалось прочитать файл ключа", KeyPath());
     }
 }
 
@@ -149,6 +150,28 @@ std::optional<std::vector<unsigned char>> FromBase64(const std::string& text) {
     return bytes;
 }
 
+// The password sealed in the Base64 text, or nullopt when it does not open under the key.
+std::optional<std::string> Open(const std::string& text) {
+    const std::optional<std::vector<unsigned char>> sealed = FromBase64(text);
+    if (!sealed || sealed->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
+        return std::nullopt;
+    }
+    KeyHolder key;
+    if (ReadKey(KeyPath(), key.Bytes) != KeyFile::Loaded) {
+        return std::nullopt;
+    }
+    const unsigned char* nonce = sealed->data();
+    const size_t cipherLength = sealed->size() - crypto_secretbox_NONCEBYTES;
+    std::string password(cipherLength - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES, cipherLength, nonce,
+                                   key.Bytes.data()) != 0) {
+        sodium_memzero(password.data(), password.size());
+        return std::nullopt;
+    }
+    return password;
+}
+
 }  // namespace
 
 std::string ProtectPassword(const std::string& password) {
@@ -162,28 +185,21 @@ std::string ProtectPassword(const std::string& password) {
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(password.data()), password.size(),
                           nonce, key.Bytes.data());
-    return ToBase64(sealed);
+    return kSealedMarker + ToBase64(sealed);
 }
 
-std::string UnprotectPassword(const std::string& stored) {
+UnprotectedPassword UnprotectPassword(const std::string& stored) {
     InitSodium();
-    const std::optional<std::vector<unsigned char>> sealed = FromBase64(stored);
-    if (!sealed || sealed->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-        return stored;
+    const std::string_view marker = kSealedMarker;
+    if (!stored.starts_with(marker)) {
+        std::optional<std::string> opened = Open(stored);
+        return {opened ? std::move(*opened) : stored, false};
     }
-    KeyHolder key;
-    if (ReadKey(KeyPath(), key.Bytes) != KeyFile::Loaded) {
-        return stored;
+    std::optional<std::string> opened = Open(stored.substr(marker.size()));
+    if (!opened) {
+        return {"", true};
     }
-    const unsigned char* nonce = sealed->data();
-    const size_t cipherLength = sealed->size() - crypto_secretbox_NONCEBYTES;
-    std::string password(cipherLength - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES, cipherLength, nonce,
-                                   key.Bytes.data()) != 0) {
-        return stored;
-    }
-    return password;
+    return {std::move(*opened), false};
 }
 
 }  // namespace quillpost

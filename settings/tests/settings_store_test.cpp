@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
-#include "app/settings_store.h"
-#include "app/tests/temporary_home.h"
+#include "settings/password_protection.h"
+#include "settings/settings_store.h"
+#include "settings/tests/temporary_home.h"
 
 namespace quillpost {
 
@@ -69,10 +71,11 @@ class SettingsStoreTest : public QObject {
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray contents = file.readAll();
         QVERIFY(!contents.contains("hunter2"));
-        QSettings raw(StorePath(), QSettings::IniFormat);
-        const QByteArray stored = raw.value("Quorl/AuthPassword").toString().toLatin1();
+        const QString stored = RawPassword();
+        QVERIFY(stored.startsWith(kSealedMarker));
         // 24 bytes of nonce and 16 of authentication tag at least.
-        QVERIFY(QByteArray::fromBase64(stored).size() >= 40 + int(password.size()));
+        const QByteArray sealed = QByteArray::fromBase64(stored.mid(7).toLatin1());
+        QVERIFY(sealed.size() >= 40 + int(password.size()));
     }
 
     void samePasswordIsSealedDifferentlyEachTime() {
@@ -83,32 +86,94 @@ class SettingsStoreTest : public QObject {
         QCOMPARE(ReadSetting("AuthPassword", ""), std::string("same"));
     }
 
-    void valueThatDoesNotDecryptIsReturnedUnchanged_data() {
+    void unmarkedValueIsAPlainPassword_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("plain text") << "plain password";
+        QTest::newRow("empty") << "";
         QTest::newRow("short Base64") << "c2VjcmV0";
         QTest::newRow("long Base64 under no key")
             << "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     }
-    void valueThatDoesNotDecryptIsReturnedUnchanged() {
+    void unmarkedValueIsAPlainPassword() {
         QFETCH(QString, stored);
-        {
-            QSettings raw(StorePath(), QSettings::IniFormat);
-            raw.setValue("Quorl/AuthPassword", stored);
-        }
-        QCOMPARE(QString::fromStdString(ReadSetting("AuthPassword", "")), stored);
+        SetRawPassword(stored);
+        const StoredPassword read = ReadPassword("");
+        QCOMPARE(QString::fromStdString(read.Password), stored);
+        QVERIFY(!read.Unreadable);
     }
 
-    void tamperedPasswordIsReturnedUnchanged() {
-        WriteSetting("AuthPassword", "secret");
-        QByteArray sealed = QByteArray::fromBase64(RawPassword().toLatin1());
-        sealed[sealed.size() - 1] = static_cast<char>(sealed[sealed.size() - 1] ^ 1);
-        const QString tampered = QString::fromLatin1(sealed.toBase64());
-        {
-            QSettings raw(StorePath(), QSettings::IniFormat);
-            raw.setValue("Quorl/AuthPassword", tampered);
+    void unmarkedSealedValueOfEarlierVersionsStillOpens() {
+        WriteSetting("AuthPassword", "old");
+        SetRawPassword(RawPassword().mid(QString(kSealedMarker).size()));
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("old"));
+    }
+
+    void sealedValueThatDoesNotOpenIsAnEmptyPassword_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("key lost") << "key lost";
+        QTest::newRow("key replaced") << "key replaced";
+        QTest::newRow("value changed") << "value changed";
+        QTest::newRow("not Base64") << "not Base64";
+        QTest::newRow("marker alone") << "marker alone";
+    }
+    void sealedValueThatDoesNotOpenIsAnEmptyPassword() {
+        QFETCH(QString, damage);
+        WriteSetting("AuthPassword", "");
+        if (damage == "key lost") {
+            QVERIFY(QFile::remove(KeyPath()));
+        } else if (damage == "key replaced") {
+            QFile key(KeyPath());
+            QVERIFY(key.open(QIODevice::WriteOnly));
+            key.write(QByteArray(32, 'k'));
+        } else if (damage == "value changed") {
+            QByteArray sealed = QByteArray::fromBase64(RawPassword().mid(7).toLatin1());
+            sealed[sealed.size() - 1] = static_cast<char>(sealed[sealed.size() - 1] ^ 1);
+            SetRawPassword(kSealedMarker + QString::fromLatin1(sealed.toBase64()));
+        } else if (damage == "not Base64") {
+            SetRawPassword(QString(kSealedMarker) + "%%%");
+        } else {
+            SetRawPassword(kSealedMarker);
         }
-        QCOMPARE(QString::fromStdString(ReadSetting("AuthPassword", "")), tampered);
+        const StoredPassword read = ReadPassword("default");
+        QCOMPARE(read.Password, std::string());
+        QVERIFY(read.Unreadable);
+        QCOMPARE(ReadSetting("AuthPassword", "default"), std::string());
+    }
+
+    void corruptKeyWritesNoSettingAtAll() {
+        WriteSetting("MailServer", "before");
+        QVERIFY(QDir().mkpath(QFileInfo(KeyPath()).path()));
+        QFile key(KeyPath());
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write("short");
+        key.close();
+        QVERIFY_THROWS_EXCEPTION(SettingsStoreError, WriteSettings({{"MailServer", "after"},
+                                                                    {"AuthPassword", "secret"}}));
+        QCOMPARE(ReadSetting("MailServer", ""), std::string("before"));
+        QVERIFY(RawPassword().isEmpty());
+    }
+
+    void malformedLineElsewhereDoesNotStopAWrite() {
+        QVERIFY(QDir().mkpath(home_.ConfigFolder()));
+        QFile file(StorePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Quorl\nbroken line without a key\n");
+        file.close();
+        WriteSettings({{"MailServer", "127.0.0.1"}, {"AuthPassword", "secret"}});
+        QCOMPARE(ReadSetting("MailServer", ""), std::string("127.0.0.1"));
+        QCOMPARE(ReadSetting("AuthPassword", ""), std::string("secret"));
+    }
+
+    void storeFileIsReadableByTheUserAlone() {
+        WriteSetting("MailServer", "127.0.0.1");
+        struct stat status {};
+        QCOMPARE(stat(StorePath().toLocal8Bit().constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+        // A file that an earlier version left readable by others is narrowed on the next write.
+        QVERIFY(chmod(StorePath().toLocal8Bit().constData(), 0644) == 0);
+        WriteSetting("MailServer", "127.0.0.2");
+        QCOMPARE(stat(StorePath().toLocal8Bit().constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
     }
 
     void readingNeverCreatesTheKey() {
@@ -137,6 +202,7 @@ class SettingsStoreTest : public QObject {
         // A folder where the file should be cannot be replaced by the store's file.
         QVERIFY(QDir().mkpath(StorePath()));
         QVERIFY_THROWS_EXCEPTION(SettingsStoreError, WriteSetting("MailServer", "x"));
+        QVERIFY(QFileInfo(StorePath()).isDir());
     }
 
   private:
@@ -144,6 +210,9 @@ class SettingsStoreTest : public QObject {
     QString KeyPath() const { return home_.DataFolder() + "/Kestrova/password.key"; }
     QString RawPassword() const {
         return QSettings(StorePath(), QSettings::IniFormat).value("Quorl/AuthPassword").toString();
+    }
+    void SetRawPassword(const QString& stored) const {
+        QSettings(StorePath(), QSettings::IniFormat).setValue("Quorl/AuthPassword", stored);
     }
 
     const TemporaryHome& home_;

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sends a message with a 100 MiB attachment over SSL/TLS (implicit TLS) with quillpost-send and
+# with curl --ssl-reqd (uploading the same message prebuilt) to the same TLS server on 127.0.0.1
+# in the same run: socat terminating TLS with the test certificate in front of postfix's
+# smtp-sink. Wall time and peak memory of each (median of the runs). Goals: quillpost-send at most
+# 1.1 times curl's time; peak memory at most 1.5 times the message size plus 20 MiB.
+# Usage: bench/tls_send_benchmark.sh [path/to/quillpost-send] (default: build-bench/, made by scripts/bench.sh).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+sender=${1:-$top/build-bench/cli/quillpost-send}
+runs=${RUNS:-5}
+[ -x "$sender" ] || { echo "no quillpost-send at $sender (build it with -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
+for tool in /usr/bin/time /usr/sbin/smtp-sink /usr/bin/socat /usr/bin/curl /usr/bin/openssl /usr/bin/python3; do
+    [ -x "$tool" ] || { echo "needs $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+wait_for() {
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return
+        sleep 0.1
+    done
+}
+
+"$top/test_support/make_test_certificates.sh" "$work/certificates"
+sink_port=$(free_port)
+sink_user=()
+[ "$(id -u)" -eq 0 ] && sink_user=(-u nobody)
+/usr/sbin/smtp-sink "${sink_user[@]}" "127.0.0.1:$sink_port" 100 &
+pids+=($!)
+wait_for "$sink_port"
+port=$(free_port)
+/usr/bin/socat "OPENSSL-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,verify=0,cert=$work/certificates/localhost.pem,key=$work/certificates/localhost.key" \
+    "TCP:127.0.0.1:$sink_port" 2>/dev/null &
+pids+=($!)
+wait_for "$port"
+
+head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/attachment.bin"
+from=bench@example.org
+to=sink@example.org
+quillpost=("$sender" --no-settings --quiet --server 127.0.0.1 --port "$port" --login ""
+    --tls ssl --cafile "$work/certificates/ca.pem"
+    --from "$from" --to "$to" --subject "Benchmark" --body "A large attachment follows.")
+"${quillpost[@]}" --print-message --attach "$work/attachment.bin" >"$work/message.eml"
+message_bytes=$(stat -c %s "$work/message.eml")
+
+. "$top/bench/measure.sh"
+
+read -r q_wall q_peak < <(measure "${quillpost[@]}" --attach "$work/attachment.bin")
+# Composing alone, to tell it from sending: curl's message is prebuilt.
+read -r p_wall p_peak < <(measure "${quillpost[@]}" --print-message --attach "$work/attachment.bin")
+read -r c_wall c_peak < <(measure curl -sS --ssl-reqd --cacert "$work/certificates/ca.pem" \
+    "smtps://127.0.0.1:$port" --mail-from "$from" --mail-rcpt "$to" -T "$work/message.eml")
+
+goal_kib=$((message_bytes * 3 / 2 / 1024 + 20 * 1024))
+echo "message with a 100 MiB attachment: $message_bytes bytes; median of $runs runs over SSL/TLS to socat + smtp-sink on 127.0.0.1:$port"
+printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" \
+    "  composing only" "$p_wall" "$p_peak" curl "$c_wall" "$c_peak"
+awk -v q="$q_wall" -v c="$c_wall" 'BEGIN { r = c > 0 ? q / c : 0;
+    printf "  time against curl: %.2f (goal at most 1.1): %s\n", r, r <= 1.1 ? "met" : "missed" }'
+echo "  peak memory goal: at most $goal_kib KiB: $([ "$q_peak" -le "$goal_kib" ] && echo met || echo missed)"

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "cli/tests/sender_command.h"
+#include "test_support/capture_smtp_server.h"
+#include "test_support/temporary_folder.h"
+#include "test_support/test_certificates.h"
+
+namespace quillpost::testing {
+namespace {
+
+using TlsStart = CaptureSmtpServer::TlsStart;
+
+std::vector<std::string> Options(uint16_t port, const char* mode,
+                                 std::vector<std::string> more = {}) {
+    std::vector<std::string> options{
+        "--no-settings", "--server", "127.0.0.1", "--port", std::to_string(port),
+        "--tls",         mode,       "--login",   "",       "--to",
+        "a@example.org"};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+TEST(TlsSendTest, BothModesDeliverWithTheLoginOverTls) {
+    for (const TlsStart start : {TlsStart::StartTls, TlsStart::Implicit}) {
+        CaptureSmtpServer::TlsOptions tls;
+        tls.Start = start;
+        const CaptureSmtpServer server(tls);
+        const TemporaryFolder home;
+        const std::string mode = start == TlsStart::StartTls ? "starttls" : "ssl";
+        const auto sent = RunSender(Options(server.Port(), mode.c_str(),
+                                            {"--cafile", TestCertificates::Get().Authority(),
+                                             "--login", "user", "--password-file", "-"}),
+                                    home.Path(), "secret\n");
+        ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+        EXPECT_NE(sent.Err.find("[1/9] Установка защищённого соединения\n"), std::string::npos)
+            << sent.Err;
+        EXPECT_NE(sent.Err.find("[2/9] Авторизация\n"), std::string::npos) << sent.Err;
+        const auto messages = server.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].Encrypted);
+        EXPECT_EQ(messages[0].Mechanism, "PLAIN");
+        EXPECT_EQ(messages[0].Password, "secret");
+    }
+}
+
+TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
+    CaptureSmtpServer::TlsOptions tls;
+    tls.Start = TlsStart::Implicit;
+    tls.Certificate = TestCertificates::Get().SelfSigned();
+    const CaptureSmtpServer server(tls);
+    const TemporaryFolder home;
+    const std::string fingerprint = TestCertificates::Fingerprint(tls.Certificate.Certificate);
+
+    const auto refused = RunSender(Options(server.Port(), "ssl"), home.Path());
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("не заверен доверенным центром сертификации"), std::string::npos)
+        << refused.Err;
+    EXPECT_NE(refused.Err.find("Отпечаток SHA-256: " + fingerprint), std::string::npos)
+        << refused.Err;
+
+    const auto sent =
+        RunSender(Options(server.Port(), "ssl", {"--trust-fingerprint", fingerprint}), home.Path());
+    EXPECT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillpost::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "test_support/temporary_folder.h"
+
+namespace quillpost::testing {
+
+// The certificates of make_test_certificates.sh, made once per test program into a temporary
+// folder: a test authority, and server certificates for localhost and 127.0.0.1 that are good,
+// expired, for another name, self-signed, and issued by an authority nobody trusts.
+class TestCertificates {
+  public:
+    struct Pair {
+        std::string Certificate;  // PEM file paths
+        std::string Key;
+    };
+
+    static const TestCertificates& Get();
+
+    std::string Authority() const { return folder_.PathOf("ca.pem"); }
+    Pair Good() const { return PairOf("localhost"); }
+    Pair Expired() const { return PairOf("expired"); }
+    Pair OtherName() const { return PairOf("other-name"); }
+    Pair SelfSigned() const { return PairOf("self-signed"); }
+    Pair Untrusted() const { return PairOf("untrusted"); }
+    // By the file name: "localhost", "expired", "other-name", "self-signed" or "untrusted".
+    Pair Named(const std::string& name) const { return PairOf(name); }
+
+    // The SHA-256 fingerprint of a certificate file, 64 lowercase hexadecimal digits.
+    static std::string Fingerprint(const std::string& certificate);
+
+  private:
+    TestCertificates();
+    Pair PairOf(const std::string& name) const;
+
+    TemporaryFolder folder_;
+};
+
+}  // namespace quillpost::testing
