@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     std::vector<std::pair<std::string, std::string>> all;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        all.emplace_back(kServerSettings[i].Key, before[i]);
+        if (before[i] != kMissing) {
+            all.emplace_back(kServerSettings[i].Key, before[i]);
+        }
     }
     WriteSettings(all);
     Require(ReadAll() == before, "the settings written whole read the same");
