@@ -91,13 +91,6 @@ bool FuzzedSmtpServer::ClientIdle() {
     return tookAll && !Readable(platform::PollDescriptor());
 }
 
-void FuzzedSmtpServer::Close(bool reset) {
-    if (reset) {
-        connection_->CloseWithReset();
-    }
-    connection_.reset();
-}
-
 void FuzzedSmtpServer::ProcessPending() {
     if (!accepted_) {
         const int accepted = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -113,7 +106,7 @@ void FuzzedSmtpServer::ProcessPending() {
     waitForIdle_ = false;
     ReadClient();
     if (clientClosed_) {
-        Close(false);  // the client has gone: nothing more to play
+        connection_.reset();  // the client has gone: nothing more to play
         return;
     }
     if (next_ == pieces_.size()) {
@@ -131,7 +124,8 @@ void FuzzedSmtpServer::ProcessPending() {
         written_ += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
     if (piece.Marker == '!') {
-        Close(true);
+        connection_->CloseWithReset();
+        connection_.reset();
         return;
     }
     waitForIdle_ = piece.Marker != '^';

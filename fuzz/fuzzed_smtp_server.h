@@ -44,9 +44,10 @@ class FuzzedSmtpServer : public platform::HostEvents {
     // Everything the client has sent in this session so far.
     const std::string& Received() const { return received_; }
 
-    // Whether the connection is over on both sides: closed by the server and by the client.
-    bool Over() const { return !connection_ && accepted_; }
+    // Whether the client connected in this session, and whether that connection is over on both
+    // sides (the server reset it, or the client closed after the server).
     bool Connected() const { return accepted_; }
+    bool Over() const { return !connection_ && accepted_; }
 
     // Reads what the client sent until now, waiting for the bytes it has sent to arrive.
     void ReadClient();
@@ -62,7 +63,6 @@ class FuzzedSmtpServer : public platform::HostEvents {
     };
 
     bool ClientIdle();
-    void Close(bool reset);
 
     const Winsock* client_ = nullptr;
     std::size_t written_ = 0;  // by the server
