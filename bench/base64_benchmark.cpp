@@ -1,7 +1,7 @@
 // Base64 of a large attachment, as the composer encodes it into the message and as
-// EncodeFileBase64 and WrapLines do it in two steps. The file is QUILLPOST_BENCH_FILE when set
-// (base64_vs_coreutils.sh passes the file it times the system's base64 on), else 100 MiB written to
-// a temporary folder.
+// EncodeFileBase64 and WrapLines do it in two steps, and the line encoders in memory. The file is
+// QUILLPOST_BENCH_FILE when set (base64_vs_coreutils.sh passes the file it times the system's
+// base64 on), else 100 MiB written to a temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +12,8 @@
 #include <random>
 
 #include "mail_sender/base64.h"
+#include "mail_sender/base64_lines.h"
+#include "mail_sender/base64_lines_p.h"
 #include "mail_sender/line_breaks.h"
 #include "mail_sender/message_composer.h"
 
@@ -95,6 +97,27 @@ void BM_EncodeBase64InMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EncodeBase64InMemory)->Arg(57)->Arg(1 << 20);
+
+// Whole lines of 57 bytes into 76 codes and CR LF, by the scalar and by the vector encoder.
+template <void (*Encode)(const uint8_t*, std::size_t, uint8_t*)>
+void BM_EncodeBase64Lines(benchmark::State& state) {
+    const std::size_t lines = (1 << 20) / kBase64LineBytes;
+    Bytes input(lines * kBase64LineBytes);
+    std::mt19937 random(7);
+    for (uint8_t& byte : input) {
+        byte = static_cast<uint8_t>(random());
+    }
+    Bytes out(lines * kBase64WrappedLineSize);
+    for (auto _ : state) {
+        Encode(input.data(), lines, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.size()));
+}
+BENCHMARK(BM_EncodeBase64Lines<detail::EncodeBase64LinesScalar>);
+#if defined(__x86_64__)
+BENCHMARK(BM_EncodeBase64Lines<detail::EncodeBase64LinesAvx2>);
+#endif
 
 }  // namespace
 }  // namespace quillpost

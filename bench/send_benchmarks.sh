@@ -1,71 +1,107 @@
 #!/usr/bin/env bash
-# Sends a message with a 50 MiB attachment to postfix's smtp-sink on 127.0.0.1 with quillpost-send,
-# with curl (uploading the same message prebuilt) and with swaks --attach, in the same run: wall
-# time and peak memory of each (median of the runs). Then a small message end to end, several
-# times. Goals: quillpost-send at most 1.2 times curl's time; peak memory at most 1.5 times the
-# message size plus 20 MiB; a small message in under 20 ms.
-# Usage: bench/send_benchmarks.sh [path/to/quillpost-send] (default: build-bench/, made by scripts/bench.sh).
+# Sends messages with quillpost-send, with curl (uploading the same message prebuilt by
+# quillpost-send --print-message) and with swaks --attach, to two sinks on 127.0.0.1: postfix's
+# smtp-sink, whose own CPU limits large messages, and bench's fast_smtp_sink, which does not, so
+# that the senders themselves are measured. Quillpost and curl run in pairs, one right after the
+# other; each line gives min, median and max of both times and of their ratio
+# (quillpost-send / curl), and quillpost-send's largest peak memory.
+# Goals (on the median ratio): smtp-sink at most 1.0 (the sink is then the only limit); the fast
+# sink at most 0.5 for 100 MiB and more; a small message at most 0.7; peak memory at most the
+# message's size plus 20 MiB.
+# Usage: bench/send_benchmarks.sh [path/to/quillpost-send] [path/to/fast_smtp_sink]
+#   (default: build-bench/, made by scripts/bench.sh). PAIRS (5), SIZES_MIB ("10 100 500"),
+#   SWAKS_RUNS (3) and SWAKS_MAX_MIB (100: swaks takes half a minute for 500 MiB) change what runs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 sender=${1:-$top/build-bench/cli/quillpost-send}
-runs=${RUNS:-5}
-small_runs=${SMALL_RUNS:-20}
-[ -x "$sender" ] || { echo "no quillpost-send at $sender (build it with -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
-for tool in /usr/bin/time /usr/sbin/smtp-sink /usr/bin/curl /usr/bin/swaks /usr/bin/python3; do
-    [ -x "$tool" ] || { echo "needs $tool" >&2; exit 2; }
+fast_sink=${2:-$top/build-bench/bench/fast_smtp_sink}
+pairs=${PAIRS:-5}
+sizes=${SIZES_MIB:-10 100 500}
+swaks_runs=${SWAKS_RUNS:-3}
+swaks_max_mib=${SWAKS_MAX_MIB:-100}
+for tool in "$sender" "$fast_sink" /usr/bin/time /usr/sbin/smtp-sink /usr/bin/curl /usr/bin/swaks \
+    /usr/bin/python3; do
+    [ -x "$tool" ] || { echo "needs $tool (build-bench is made by scripts/bench.sh)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
-sink_pid=
+sink_pids=()
 cleanup() {
-    if [ -n "$sink_pid" ]; then kill "$sink_pid" 2>/dev/null; wait "$sink_pid" 2>/dev/null || true; fi
+    for pid in "${sink_pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$top/bench/pairs.sh"
 
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+wait_for_port() {
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "nothing listens on 127.0.0.1:$1" >&2
+    exit 1
+}
+
+smtp_sink_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sink_user=()
 [ "$(id -u)" -eq 0 ] && sink_user=(-u nobody)
-/usr/sbin/smtp-sink "${sink_user[@]}" "127.0.0.1:$port" 100 &
-sink_pid=$!
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
+/usr/sbin/smtp-sink "${sink_user[@]}" "127.0.0.1:$smtp_sink_port" 100 &
+sink_pids+=($!)
+coproc FAST_SINK { exec "$fast_sink" 0; }
+sink_pids+=("$FAST_SINK_PID")
+read -r fast_sink_port <&"${FAST_SINK[0]}"
+wait_for_port "$smtp_sink_port"
+wait_for_port "$fast_sink_port"
 
-head -c $((50 * 1024 * 1024)) /dev/urandom >"$work/attachment.bin"
 from=bench@example.org
 to=sink@example.org
-quillpost=("$sender" --no-settings --quiet --server 127.0.0.1 --port "$port" --login ""
-    --from "$from" --to "$to" --subject "Benchmark" --body "A large attachment follows.")
-"${quillpost[@]}" --print-message --attach "$work/attachment.bin" >"$work/message.eml"
-message_bytes=$(stat -c %s "$work/message.eml")
 
-. "$top/bench/measure.sh"
+# One case against one sink: $1 sink name, $2 port, $3 label, $4 goal (may be empty), then the
+# attachment and its size in MiB, if any.
+send_case() {
+    local sink=$1 port=$2 label=$3 goal=$4 attachment=${5:-} size_mib=${6:-0}
+    local attach=()
+    [ -n "$attachment" ] && attach=(--attach "$attachment")
+    local quillpost=("$sender" --no-settings --quiet --server 127.0.0.1 --port "$port" --login ""
+        --from "$from" --to "$to" --subject "Benchmark" --body "An attachment follows." "${attach[@]}")
+    "${quillpost[@]}" --print-message >"$work/message.eml"
+    local message_bytes
+    message_bytes=$(stat -c %s "$work/message.eml")
+    local curl=(curl -sS "smtp://127.0.0.1:$port" --mail-from "$from" --mail-rcpt "$to"
+        -T "$work/message.eml")
+    run_pairs quillpost curl
+    report_pairs "$sink, $label" curl "$goal"
+    local goal_kib=$((message_bytes / 1024 + 20 * 1024))
+    printf '  %-30s quillpost-send peak %d KiB for a %d-byte message (goal at most %d KiB: %s)\n' \
+        "" "$ours_peak" "$message_bytes" "$goal_kib" "$( ((ours_peak <= goal_kib)) && echo met || echo missed)"
+    if [ -n "$attachment" ] && ((swaks_runs > 0 && size_mib <= swaks_max_mib)); then
+        local swaks_times=() i
+        for ((i = 0; i < swaks_runs; i++)); do
+            timed_run swaks --server 127.0.0.1 --port "$port" --from "$from" --to "$to" \
+                --attach "$attachment" --suppress-data
+            swaks_times+=("$wall")
+        done
+        printf '  %-30s swaks --attach %s s (min median max of %d)\n' "" \
+            "$(min_median_max "${swaks_times[@]}")" "$swaks_runs"
+    fi
+}
 
-read -r q_wall q_peak < <(measure "${quillpost[@]}" --attach "$work/attachment.bin")
-# Composing alone, to tell it from sending: curl's message is prebuilt.
-read -r p_wall p_peak < <(measure "${quillpost[@]}" --print-message --attach "$work/attachment.bin")
-read -r c_wall c_peak < <(measure curl -sS "smtp://127.0.0.1:$port" --mail-from "$from" \
-    --mail-rcpt "$to" -T "$work/message.eml")
-read -r s_wall s_peak < <(measure swaks --server 127.0.0.1 --port "$port" --from "$from" \
-    --to "$to" --attach "$work/attachment.bin" --suppress-data)
-
-goal_kib=$((message_bytes * 3 / 2 / 1024 + 20 * 1024))
-echo "message with a 50 MiB attachment: $message_bytes bytes; median of $runs runs against smtp-sink on 127.0.0.1:$port"
-printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" \
-    "  composing only" "$p_wall" "$p_peak" curl "$c_wall" "$c_peak" "swaks --attach" "$s_wall" "$s_peak"
-awk -v q="$q_wall" -v c="$c_wall" 'BEGIN { r = c > 0 ? q / c : 0;
-    printf "  time against curl: %.2f (goal at most 1.2): %s\n", r, r <= 1.2 ? "met" : "missed" }'
-echo "  peak memory goal: at most $goal_kib KiB: $([ "$q_peak" -le "$goal_kib" ] && echo met || echo missed)"
-
-# A small message end to end, process start included.
-small=()
-for _ in $(seq "$small_runs"); do
-    start=$(date +%s%N)
-    "${quillpost[@]}"
-    small+=($(( ($(date +%s%N) - start) / 1000 )))
+for size in $sizes; do
+    head -c $((size << 20)) /dev/urandom >"$work/attachment-$size.bin"
 done
-printf '%s\n' "${small[@]}" | sort -n | awk -v n="$small_runs" '{ v[NR] = $1 / 1000 } END {
-    printf "small message, %d runs: min %.1f ms, median %.1f ms, max %.1f ms (goal under 20 ms): %s\n",
-        n, v[1], v[int((NR + 1) / 2)], v[NR], v[int((NR + 1) / 2)] < 20 ? "met" : "missed" }'
+echo "quillpost-send against curl -T (the same message prebuilt), $pairs pairs each, times in seconds"
+for sink in smtp-sink fast-sink; do
+    port=$smtp_sink_port
+    [ "$sink" = fast-sink ] && port=$fast_sink_port
+    send_case "$sink" "$port" "small message" 0.7
+    for size in $sizes; do
+        goal=1.0
+        if [ "$sink" = fast-sink ]; then
+            goal=$( ((size >= 100)) && echo 0.5 || echo "")
+        fi
+        send_case "$sink" "$port" "$size MiB attachment" "$goal" "$work/attachment-$size.bin" "$size"
+    done
+done

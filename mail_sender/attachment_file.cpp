@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <vector>
 
 #include "mail_sender/attachment_error.h"
+#include "mail_sender/page_aligned_buffer.h"
 
 namespace quillpost {
 
@@ -40,26 +40,28 @@ std::string AttachmentFile::Name() const {
     return std::filesystem::path(path_).filename().string();
 }
 
+void AttachmentFile::ReadAt(std::size_t offset, std::span<uint8_t> into) const {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+        const ssize_t got = pread(descriptor_, into.data() + filled, into.size() - filled,
+                                  static_cast<off_t>(offset + filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            throw AttachmentError(path_);
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+}
+
 void AttachmentFile::ReadBlocks(
     std::size_t blockSize, const std::function<void(std::span<const uint8_t>)>& consume) const {
-    std::vector<uint8_t> block(std::min(blockSize, size_));
-    std::size_t offset = 0;
-    while (offset < size_) {
-        const std::size_t wanted = std::min(block.size(), size_ - offset);
-        std::size_t filled = 0;
-        while (filled < wanted) {
-            const ssize_t got = pread(descriptor_, block.data() + filled, wanted - filled,
-                                      static_cast<off_t>(offset + filled));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                throw AttachmentError(path_);
-            }
-            filled += static_cast<std::size_t>(got);
-        }
-        consume(std::span<const uint8_t>(block.data(), wanted));
-        offset += wanted;
+    const PageAlignedBuffer block(std::min(blockSize, size_));
+    for (std::size_t offset = 0; offset < size_; offset += block.Data().size()) {
+        const auto filled = block.Data().first(std::min(block.Data().size(), size_ - offset));
+        ReadAt(offset, filled);
+        consume(filled);
     }
 }
 

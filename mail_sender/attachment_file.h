@@ -27,6 +27,10 @@ class AttachmentFile {
     // The name part of the path: the file's name without its folder.
     std::string Name() const;
 
+    // Fills into with the file's bytes from offset on; may be called from several threads at
+    // once. Throws AttachmentError when a read fails or the file ends early.
+    void ReadAt(std::size_t offset, std::span<uint8_t> into) const;
+
     // Hands the Size() bytes from the start of the file to consume in order, in blocks of
     // blockSize bytes (the last one shorter). Throws AttachmentError when a read fails or the
     // file ends early.

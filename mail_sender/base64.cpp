@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "mail_sender/attachment_file.h"
 
 namespace quillpost {
 namespace {
@@ -51,21 +52,6 @@ Bytes EncodeBase64(std::span<const uint8_t> input) {
     return out;
 }
 
-void AppendBase64Lines(Bytes& out, std::span<const uint8_t> input) {
-    std::size_t written = out.size();
-    out.resize(written + WrappedBase64Length(input.size()));
-    for (std::size_t i = 0; i < input.size(); i += kBase64LineBytes) {
-        const auto line = input.subspan(i, std::min(kBase64LineBytes, input.size() - i));
-        EncodeBase64Into(line, out.data() + written);
-        written += EncodedBase64Length(line.size());
-        // 55 and 56 bytes also fill a line once padded, and WrapLines breaks it too.
-        if (EncodedBase64Length(line.size()) == kBase64LineLength) {
-            out[written++] = '\r';
-            out[written++] = '\n';
-        }
-    }
-}
-
 std::string EncodeFileBase64(const std::string& path) {
     const AttachmentFile file(path);
     std::string codes(EncodedBase64Length(file.Size()), '\0');
@@ -75,11 +61,6 @@ std::string EncodeFileBase64(const std::string& path) {
         out += EncodedBase64Length(block.size());
     });
     return codes;
-}
-
-void AppendFileBase64Lines(Bytes& out, const AttachmentFile& file) {
-    file.ReadBlocks(kBase64FileBlockSize,
-                    [&out](std::span<const uint8_t> block) { AppendBase64Lines(out, block); });
 }
 
 Bytes DecodeBase64(std::span<const uint8_t> input) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/typed_value.h"
-#include "mail_sender/attachment_file.h"
 
 // Base64 of RFC 2045 section 6.8 (the same alphabet and padding as RFC 4648 section 4), over
 // byte arrays of character codes. Text becomes bytes through the system's 8-bit code page.
@@ -73,15 +72,6 @@ constexpr std::size_t WrappedBase64Length(std::size_t length) {
     const std::size_t codes = EncodedBase64Length(length);
     return codes + 2 * (codes / kBase64LineLength);
 }
-
-// Appends the Base64 codes of input to out, CR LF after every 76th code, as
-// WrapLines(EncodeBase64(input)) gives them. Successive calls continue one text as long as every
-// input but the last is a whole number of lines (a multiple of kBase64LineBytes).
-void AppendBase64Lines(Bytes& out, std::span<const uint8_t> input);
-
-// Appends WrapLines(EncodeFileBase64(file's path)) to out, reading the file block by block.
-// Throws AttachmentError when the file cannot be read to its end.
-void AppendFileBase64Lines(Bytes& out, const AttachmentFile& file);
 
 // The decoded bytes of Base64 codes without line breaks: 3 bytes for each group of 4, less one
 // for each "=" at the end. Nothing is validated: a code that is no Base64 character takes part

@@ -14,6 +14,7 @@
 #include "mail_sender/message_date.h"
 #include "mail_sender/message_error.h"
 #include "mail_sender/message_identifiers.h"
+#include "mail_sender/parallel_attachment_encoder.h"
 #include "mail_sender/text_part.h"
 
 namespace quillpost {
@@ -144,7 +145,7 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
                      const std::string& /*recipientDisplayName*/,
                      const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
-                     const std::vector<std::string>& attachments) {
+                     const std::vector<std::string>& attachments, std::size_t* textPartEnd) {
     std::vector<AttachmentFile> files;
     files.reserve(attachments.size());
     for (const std::string& path : attachments) {
@@ -179,12 +180,17 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     Append(message, head);
     Append(message, text.Text);
     Append(message, kBodyEnd);
+    if (textPartEnd != nullptr) {
+        *textPartEnd = message.size();
+    }
+    ParallelAttachmentEncoder attachmentLines;
     for (std::size_t i = 0; i < files.size(); ++i) {
         Append(message, attachmentHeads[i]);
-        AppendFileBase64Lines(message, files[i]);
+        attachmentLines.Reserve(message, files[i]);
         Append(message, kCrLf);
     }
     Append(message, messageEnd);
+    attachmentLines.EncodeInto(message);
     return message;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -22,14 +23,17 @@ namespace quillpost {
 // recipient display name is not shown.
 //
 // Every attachment is opened before anything is built, and the message is built in one buffer
-// of its final size, the attachments encoded straight from their files. Throws AttachmentError
-// when an attachment cannot be read, and MessageError when an address is too long for a header
-// line; no message is produced then.
+// of its final size, the attachments encoded straight from their files (large ones on several
+// threads). Throws AttachmentError when an attachment cannot be read, and MessageError when an
+// address is too long for a header line; no message is produced then. When textPartEnd is given
+// it receives where the text part ends: only the lines before it can begin with "."; the
+// attachment parts after it never have such a line.
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
                      const std::string& recipientDisplayName,
                      const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
-                     const std::vector<std::string>& attachments);
+                     const std::vector<std::string>& attachments,
+                     std::size_t* textPartEnd = nullptr);
 
 // The Base64 of the text's bytes in the system's 8-bit code page, in one line.
 std::string EncodeTextBase64(const std::string& text);

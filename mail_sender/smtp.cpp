@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/ansi_text.h"
 #include "common/error_record.h"
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
 #include "mail_sender/message_error.h"
+#include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -66,6 +68,21 @@ std::string ProgressText(int pass) {
     return text;
 }
 
+// Composing less than this takes a few milliseconds: it stays on the calling thread.
+constexpr std::uintmax_t kOwnThreadFrom = 8 << 20;
+
+// The attachments' total size as the files are now; one that cannot be read counts nothing here
+// and is reported by the composer.
+std::uintmax_t AttachmentBytes(const std::vector<std::string>& paths) {
+    std::uintmax_t bytes = 0;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        bytes += error ? 0 : size;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
@@ -98,7 +115,16 @@ void SMTP::Reset() {
 }
 
 void SMTP::Send() {
-    if (auto error = PrepareMessage()) {
+    if (Composing_) {
+        if (auto error = Prepare(ComposeOn::OwnThread)) {
+            RaiseErrorSend(*error);
+        }
+        return;
+    }
+    Composing_ = true;
+    const std::optional<std::string> error = Prepare(ComposeOn::OwnThread);
+    Composing_ = false;
+    if (error) {
         RaiseErrorSend(*error);
         return;
     }
@@ -106,6 +132,10 @@ void SMTP::Send() {
 }
 
 std::optional<std::string> SMTP::PrepareMessage() {
+    return Prepare(ComposeOn::ThisThread);
+}
+
+std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     RecipientList recipients = ParseRecipients(MailTo);
     if (HasUnsafeAddressCharacter(MailFrom)) {
         return kUnsafeSenderText;
@@ -134,14 +164,36 @@ std::optional<std::string> SMTP::PrepareMessage() {
     if (Phase_ == Phase::Idle) {
         MessageText_ = Bytes();
     }
+    const uint64_t preparation = ++Preparations_;
+    std::size_t textPartEnd = 0;
+    // The work has copies of everything it reads: a handler may change the properties meanwhile.
+    auto compose = [&textPartEnd, name = MailFromName, from = MailFrom, toName = MailToName,
+                    envelope = recipients.Envelope, subject = MailSubject, body = MailBody,
+                    priority = MailPriority, attachments = Attachments] {
+        return ComposeMessage(name, from, toName, envelope, subject, body, priority, attachments,
+                              &textPartEnd);
+    };
+    Bytes message;
     try {
-        MessageText_ = ComposeMessage(MailFromName, MailFrom, MailToName, recipients.Envelope,
-                                      MailSubject, MailBody, MailPriority, Attachments);
+        message = where == ComposeOn::OwnThread && AttachmentBytes(Attachments) >= kOwnThreadFrom
+                      ? RunOffThread(compose)
+                      : compose();
     } catch (const MessageError& error) {
-        return error.what();
+        return Superseded(preparation) ? std::nullopt : std::optional<std::string>(error.what());
     }
+    // A Send made while this one composed has the newer message; it stands.
+    if (Superseded(preparation)) {
+        return std::nullopt;
+    }
+    MessageText_ = std::move(message);
+    MessageTextPartEnd_ = textPartEnd;
+    StoredPreparation_ = preparation;
     Recipients_ = std::move(recipients.Envelope);
     return std::nullopt;
+}
+
+bool SMTP::Superseded(uint64_t preparation) const {
+    return StoredPreparation_ > preparation;
 }
 
 void SMTP::WinsockSendData(const std::string& strMsg) {

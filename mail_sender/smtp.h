@@ -73,14 +73,19 @@ class SMTP {
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
 
-    // Prepares the message (see PrepareMessage) and, when no dialogue is under way, connects and
-    // waits for the greeting: up to 50 passes of about 100 ms, each raising
+    // Prepares the message (see PrepareMessage; a large one is composed on a thread of its own
+    // while this thread keeps handling its messages and the host's events, as in the greeting
+    // wait) and, when no dialogue is under way, connects and waits for the greeting: up to 50
+    // passes of about 100 ms, each raising
     // StatusChange("[NN/50] Подключение к серверу. Ожидается ответ..."). Returns once the greeting
     // has been answered, once the connection has failed or the wait has timed out (ErrorSend,
     // then StatusChange("Соединение закрыто")), or at once when a dialogue is already under way;
     // a dialogue under way goes on with the rebuilt recipients and message. A dialogue that has
     // already raised Sent and only waits for the reply to QUIT is dropped for the new one. A
-    // preparation error is raised through ErrorSend and nothing is connected.
+    // preparation error is raised through ErrorSend and nothing is connected. A Send made from an
+    // event handler while another Send composes is handled as one made during the greeting wait:
+    // it rebuilds the recipients and the message and connects nothing; the Send that was
+    // composing sends that newest message.
     void Send();
 
     // Ends a dialogue under way at once: the connection is closed without the end of data, so
@@ -149,7 +154,12 @@ class SMTP {
     };
     enum class DataState { None, Going, Out };  // the message and the end of data
 
+    enum class ComposeOn { ThisThread, OwnThread };
+
     // smtp.cpp: preparing and connecting.
+    std::optional<std::string> Prepare(ComposeOn where);
+    // Whether a preparation started after this one has stored its message.
+    bool Superseded(uint64_t preparation) const;
     void ConnectAndWait();
     bool WillAuthenticate() const;
     void SetStatusText(std::string_view text);
@@ -205,6 +215,10 @@ class SMTP {
     std::string StatusText_;
     std::string ReplyText_;
     Bytes MessageText_;
+    std::size_t MessageTextPartEnd_ = 0;  // only the lines before it can begin with "."
+    bool Composing_ = false;              // a Send further up the stack is composing
+    uint64_t Preparations_ = 0;           // preparations started
+    uint64_t StoredPreparation_ = 0;      // the one whose message MessageText_ holds
     std::deque<std::string> Recipients_;
     SmtpCapabilities Capabilities_;  // of the last EHLO reply over TLS
     bool AuthPlainSent_ = false;

@@ -1,5 +1,6 @@
 #include "mail_sender/smtp_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/numeric_value.h"
@@ -58,15 +59,14 @@ bool IsContinuationLine(std::string_view line) {
            line[3] == '-';
 }
 
-std::vector<Bytes> DotStuffedPieces(Bytes message) {
-    // Looking at every "." rather than at every line start: Base64 lines hold none, so a large
-    // attachment costs one memchr.
+std::vector<Bytes> DotStuffedPieces(Bytes message, std::size_t linesEnd) {
+    // Looking at every "." rather than at every line start: most lines hold none.
+    const uint8_t* data = message.data();
+    const std::size_t end = std::min(linesEnd, message.size());
     std::size_t dottedLines = 0;
     std::size_t lastDottedLine = 0;
-    const uint8_t* data = message.data();
-    const std::size_t size = message.size();
-    for (std::size_t from = 0; from < size;) {
-        const void* dot = std::memchr(data + from, '.', size - from);
+    for (std::size_t from = 0; from < end;) {
+        const void* dot = std::memchr(data + from, '.', end - from);
         if (dot == nullptr) {
             break;
         }
@@ -83,19 +83,24 @@ std::vector<Bytes> DotStuffedPieces(Bytes message) {
         return pieces;
     }
 
-    Bytes head;
-    head.reserve(lastDottedLine + dottedLines);
+    // The stuffed text up to the last dotted line, with that line's own extra "." at its end.
+    Bytes stuffed;
+    stuffed.reserve(lastDottedLine + dottedLines);
     bool atLineStart = true;
     for (std::size_t i = 0; i < lastDottedLine; ++i) {
-        if (atLineStart && message[i] == '.') {
-            head.push_back('.');
+        if (atLineStart && data[i] == '.') {
+            stuffed.push_back('.');
         }
-        head.push_back(message[i]);
-        atLineStart = message[i] == '\n';
+        stuffed.push_back(data[i]);
+        atLineStart = data[i] == '\n';
     }
-    head.push_back('.');  // the last dotted line's own, which starts the tail
-    message.erase(message.begin(), message.begin() + lastDottedLine);
-    pieces.push_back(std::move(head));
+    stuffed.push_back('.');
+    // It is longer than what it stands for by one byte a dotted line: those first bytes go first,
+    // and the rest takes the place of the unstuffed text in the message's own buffer.
+    std::copy(stuffed.begin() + static_cast<std::ptrdiff_t>(dottedLines), stuffed.end(),
+              message.begin());
+    stuffed.resize(dottedLines);
+    pieces.push_back(std::move(stuffed));
     pieces.push_back(std::move(message));
     return pieces;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,12 @@ double ReplyCode(std::string_view reply);
 bool IsContinuationLine(std::string_view line);
 
 // The message with every line that begins with "." given one more "." in front, as pieces to send
-// one after the other. When no line needs it, the message itself is the only piece, moved rather
-// than copied. Otherwise the first piece holds a stuffed copy of the lines before the last line
-// that needs a dot, and the second is the rest, left in the message's own buffer; so the
-// message is held only once even when its body has such lines.
-std::vector<Bytes> DotStuffedPieces(Bytes message);
+// one after the other. Only the lines that start before linesEnd are looked at: a caller that
+// knows the rest can hold no such line (Base64 parts) saves the scan. When no line needs a dot,
+// the message itself is the only piece, moved rather than copied. Otherwise the message's own
+// buffer is the second piece, its front rewritten with the stuffed text up to the last dotted line
+// but for that text's first bytes, which make the small first piece; so nothing after the last
+// dotted line is copied and the message is held only once.
+std::vector<Bytes> DotStuffedPieces(Bytes message, std::size_t linesEnd = SIZE_MAX);
 
 }  // namespace quillpost

@@ -220,7 +220,7 @@ void SMTP::SendNextRecipient() {
 }
 
 void SMTP::SendMessageText() {
-    std::vector<Bytes> pieces = DotStuffedPieces(std::move(MessageText_));
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(MessageText_), MessageTextPartEnd_);
     MessageText_.clear();
     Unsent_.clear();
     for (std::size_t i = 1; i < pieces.size(); ++i) {

@@ -136,24 +136,5 @@ TEST_F(Base64FileTest, UnreadableFileIsAnErrorNamingItAndIsNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-TEST_F(Base64FileTest, StreamedLinesEqualWrapLinesOfTheFileBase64) {
-    std::vector<std::size_t> sizes;
-    for (std::size_t size = 0; size <= 300; ++size) {
-        sizes.push_back(size);
-    }
-    sizes.push_back(kBase64FileBlockSize);
-    sizes.push_back(2 * kBase64FileBlockSize + 56);
-    for (std::size_t size : sizes) {
-        const Bytes content = Pattern(size);
-        const std::string path = folder_.Write(
-            "file.bin",
-            std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-        Bytes lines = {'>'};
-        AppendFileBase64Lines(lines, AttachmentFile(path));
-        ASSERT_EQ(ToText(lines), ">" + WrapLines(EncodeFileBase64(path))) << size;
-        ASSERT_EQ(lines.size(), 1 + WrappedBase64Length(size)) << size;
-    }
-}
-
 }  // namespace
 }  // namespace quillpost

@@ -10,6 +10,8 @@
 
 #include "common/ansi_text.h"
 #include "mail_sender/attachment_error.h"
+#include "mail_sender/base64.h"
+#include "mail_sender/line_breaks.h"
 #include "mail_sender/message_error.h"
 #include "mail_sender/tests/time_zone.h"
 #include "test_support/temporary_folder.h"
@@ -393,6 +395,34 @@ TEST_F(MessageComposerTest, AttachmentsFollowInOrderWithWrappedBase64) {
         const std::string text = Compose(message);
         const std::size_t start = text.find("Hello\r\n\r\n") + 9;
         EXPECT_EQ(text.substr(start), c.parts + kClosing) << c.files[0].first;
+    }
+}
+
+// Large enough for several threads, with a last line of 56 bytes.
+TEST_F(MessageComposerTest, LargeAttachmentGivesTheWrappedBase64OfTheWholeFile) {
+    std::string content(20 * 1024 * 1024 + 56, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 131 + i / 4099);
+    }
+    Message message;
+    message.attachments = {folder_.Write("large.bin", content)};
+    const std::string text = Compose(message);
+    const std::size_t start = text.find("Hello\r\n\r\n") + 9;
+    EXPECT_TRUE(text.substr(start) == AttachmentHead("large.bin") +
+                                          WrapLines(EncodeFileBase64(message.attachments[0])) +
+                                          "\r\n" + kClosing);
+}
+
+TEST_F(MessageComposerTest, TextPartEndIsWhereTheFirstAttachmentPartStarts) {
+    for (const std::vector<std::string>& attachments :
+         {std::vector<std::string>{}, {folder_.Write("a.txt", "a")}}) {
+        std::size_t textPartEnd = 0;
+        const Bytes bytes = ComposeMessage("Q", "q@localhost", "", {"a@b.c"}, "S", "Hi\n.dot", 3,
+                                           attachments, &textPartEnd);
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_LE(textPartEnd, text.size());
+        EXPECT_EQ(text.substr(textPartEnd - 10, 10), "\r\n.dot\r\n\r\n");
+        EXPECT_EQ(text.substr(textPartEnd, 6), attachments.empty() ? "\r\n----" : "------");
     }
 }
 

@@ -89,13 +89,24 @@ TEST(SmtpCommandsTest, MessageWithoutDottedLinesIsMovedNotCopied) {
 }
 
 TEST(SmtpCommandsTest, TailAfterTheLastDottedLineStaysInTheMessageBuffer) {
-    Bytes message = ToBytes("a\r\n.b\r\nattachment lines\r\n");
+    Bytes message = ToBytes(".a\r\n.b\r\nattachment lines\r\n");
     const uint8_t* storage = message.data();
     std::vector<Bytes> pieces = DotStuffedPieces(std::move(message));
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(std::string(pieces[0].begin(), pieces[0].end()), "a\r\n.");
-    EXPECT_EQ(std::string(pieces[1].begin(), pieces[1].end()), ".b\r\nattachment lines\r\n");
+    EXPECT_EQ(std::string(pieces[0].begin(), pieces[0].end()), "..");
+    EXPECT_EQ(std::string(pieces[1].begin(), pieces[1].end()), "a\r\n..b\r\nattachment lines\r\n");
     EXPECT_EQ(pieces[1].data(), storage);
+}
+
+TEST(SmtpCommandsTest, LinesFromTheGivenEndOnAreNeitherScannedNorStuffed) {
+    const std::string head = "a\r\n.b\r\n";
+    Bytes message = ToBytes(head + ".not looked at\r\n");
+    const uint8_t* storage = message.data();
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(message), head.size());
+    EXPECT_EQ(Joined(pieces), "a\r\n..b\r\n.not looked at\r\n");
+    EXPECT_EQ(pieces.back().data(), storage);
+    EXPECT_EQ(Joined(DotStuffedPieces(ToBytes(".x\r\n"), 0)), ".x\r\n");
+    EXPECT_EQ(Joined(DotStuffedPieces(ToBytes(".x\r\n"), 100)), "..x\r\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <chrono>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
+#include "socket_service/message_loop.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
@@ -297,6 +300,82 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
         << "received " << server.Message().size() << " bytes of " << expected.size();
     EXPECT_TRUE(smtp.MessageText().empty()) << "the message is moved out, not copied";
     std::remove(attachment.c_str());
+}
+
+// A send to only@mail.test with an attachment large enough to be composed on a thread of its own.
+class SmtpLargeAttachmentTest : public ::testing::Test {
+  protected:
+    SmtpLargeAttachmentTest() {
+        std::mt19937 random(11);
+        std::string bytes(9 << 20, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        attachment_ = folder_.Write("composed_aside.bin", bytes);
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+        smtp_.Attachments = {attachment_};
+    }
+    ~SmtpLargeAttachmentTest() override { platform::DestroyWindow(window_); }
+
+    // Runs handler from the loop as soon as the loop handles its messages.
+    void PostToLoop(std::function<void()> handler) {
+        window_ = platform::CreateHiddenWindow("STATIC", "test");
+        const platform::MessageId id = platform::RegisterWindowMessage("smtp_test.Posted");
+        platform::SetWindowProc(window_,
+                                [id, handler](platform::WindowHandle, platform::MessageId message,
+                                              platform::WParam, platform::LParam) {
+                                    if (message == id) {
+                                        handler();
+                                    }
+                                    return intptr_t{0};
+                                });
+        platform::PostMessage(window_, id, 0, 0);
+    }
+
+    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
+    void Finish() {
+        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
+        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
+        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
+    }
+
+    testing::TemporaryFolder folder_;
+    std::string attachment_;
+    ScriptedSmtpServer server_{kOneRecipientAccepted};
+    SMTP smtp_;
+    SmtpEventLog log_{smtp_};
+    platform::WindowHandle window_ = 0;
+};
+
+TEST_F(SmtpLargeAttachmentTest, TheLoopRunsWhileTheMessageIsComposed) {
+    std::optional<int32_t> stateWhenHandled;
+    PostToLoop([&] { stateWhenHandled = smtp_.Winsock1().State(); });
+    smtp_.Send();
+    EXPECT_EQ(stateWhenHandled, sckClosed) << "handled before the connection was started";
+    Finish();
+    ASSERT_EQ(smtp_.PrepareMessage(), std::nullopt);
+    EXPECT_TRUE(testing::WithoutDateLine(server_.Message()) ==
+                testing::WithoutDateLine(testing::OnTheWire(smtp_.MessageText())));
+}
+
+// As the compose window does it: Reset, new properties, Send. The newer message is the one sent,
+// over the one connection the first Send opens.
+TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsNothing) {
+    std::optional<int32_t> stateAfterSecondSend;
+    PostToLoop([&] {
+        smtp_.Reset();
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+        smtp_.MailBody = "the newer message";
+        smtp_.Send();
+        stateAfterSecondSend = smtp_.Winsock1().State();
+    });
+    smtp_.Send();
+    EXPECT_EQ(stateAfterSecondSend, sckClosed);
+    Finish();
+    EXPECT_NE(server_.Message().find("the newer message"), std::string::npos);
+    EXPECT_EQ(server_.Message().find("composed_aside.bin"), std::string::npos);
 }
 
 // After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.

@@ -10,6 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "mail_sender/base64.h"
+#include "mail_sender/line_breaks.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -114,13 +115,10 @@ TEST_P(SmtpTlsSubmission, ArrivesWholeWithTheCredentialsNeverInClear) {
     EXPECT_TRUE(messages[0].Greeting.starts_with("ehlo ")) << messages[0].Greeting;
     EXPECT_EQ(messages[0].To, (std::vector<std::string>{"first@mail.test", "second@mail.test"}));
     EXPECT_EQ(messages[0].Data.size(), composed + 2);  // and the empty line before the final "."
-    const Bytes lines = [&] {
-        Bytes out;
-        AppendBase64Lines(
-            out, std::span(reinterpret_cast<const uint8_t*>(attachment.data()), attachment.size()));
-        return out;
-    }();
-    EXPECT_NE(messages[0].Data.find(std::string(lines.begin(), lines.end())), std::string::npos);
+    const Bytes codes = EncodeBase64(
+        std::span(reinterpret_cast<const uint8_t*>(attachment.data()), attachment.size()));
+    EXPECT_NE(messages[0].Data.find(WrapLines(std::string(codes.begin(), codes.end()))),
+              std::string::npos);
 
     const std::string wire = tap.ClientBytes();
     for (const std::string& secret : CredentialForms()) {
