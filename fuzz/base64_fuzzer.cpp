@@ -1,5 +1,6 @@
 // DecodeBase64 over arbitrary codes, and every encoding path against the decoder: the plain codes,
-// the wrapped lines of a message part (in blocks, as files are read) and WrapLines.
+// the wrapped lines of a message part (in blocks, as files are read, by the vector unit and the
+// scalar encoder alike) and WrapLines.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -7,6 +8,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "mail_sender/base64.h"
+#include "mail_sender/base64_lines.h"
+#include "mail_sender/base64_lines_p.h"
 #include "mail_sender/line_breaks.h"
 
 using namespace quillpost;
@@ -38,10 +41,10 @@ void CheckRoundTrip(std::span<const uint8_t> bytes) {
 // Message parts are encoded block by block; every block but the last is whole lines.
 void CheckLines(std::span<const uint8_t> bytes, std::size_t firstBlockLines) {
     const std::size_t split = std::min(bytes.size(), firstBlockLines * kBase64LineBytes);
-    Bytes lines;
-    AppendBase64Lines(lines, bytes.first(split));
-    AppendBase64Lines(lines, bytes.subspan(split));
-    Require(lines.size() == WrappedBase64Length(bytes.size()), "the length known in advance");
+    Bytes lines(WrappedBase64Length(bytes.size()));
+    uint8_t* end = EncodeBase64LinesInto(bytes.first(split), lines.data());
+    end = EncodeBase64LinesInto(bytes.subspan(split), end);
+    Require(end == lines.data() + lines.size(), "the length known in advance");
 
     const Bytes codes = EncodeBase64(bytes);
     const std::string wrapped = WrapLines(std::string(codes.begin(), codes.end()));
@@ -55,6 +58,18 @@ void CheckLines(std::span<const uint8_t> bytes, std::size_t firstBlockLines) {
         }
     }
     Require(lines.size() - lineStart < kBase64LineLength, "the last line is shorter than 76");
+
+#if defined(__x86_64__)
+    // The vector unit's lines are the scalar encoder's, byte for byte.
+    const std::size_t whole = bytes.size() / kBase64LineBytes;
+    if (detail::UsesAvx2Lines() && whole > 0) {
+        Bytes scalar(whole * kBase64WrappedLineSize);
+        Bytes vector(whole * kBase64WrappedLineSize);
+        detail::EncodeBase64LinesScalar(bytes.data(), whole, scalar.data());
+        detail::EncodeBase64LinesAvx2(bytes.data(), whole, vector.data());
+        Require(scalar == vector, "AVX2 lines equal the scalar ones");
+    }
+#endif
 }
 
 }  // namespace
