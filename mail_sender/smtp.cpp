@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/ansi_text.h"
 #include "common/error_record.h"
 #include "mail_sender/code_page_conversion.h"
 #include "mail_sender/message_composer.h"
@@ -19,12 +20,15 @@ namespace quillpost {
 namespace {
 
 constexpr int kGreetingPasses = 50;
-constexpr std::chrono::milliseconds kGreetingPassWait{100};
 
 constexpr const char* kUnsafeSenderText =
     "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
 constexpr const char* kUnsafeRecipientText =
     "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";
+constexpr const char* kLongSenderText =
+    "Не удалось отправить письмо: адрес отправителя длиннее 254 символов.";
+constexpr const char* kLongRecipientText =
+    "Не удалось отправить письмо: адрес получателя длиннее 254 символов.";
 constexpr const char* kUnsafeAttachmentText =
     "Не удалось отправить письмо: имя файла вложения содержит перевод строки или нулевой символ.";
 
@@ -45,6 +49,12 @@ bool HasUnsafeAddressCharacter(std::string_view text) {
         }
     }
     return false;
+}
+
+// A path is at most 256 bytes with its angle brackets (RFC 5321, section 4.5.3.1.3), which keeps
+// MAIL FROM and RCPT TO within a command line; a longer address made lines over 998 bytes.
+bool IsTooLongForAPath(std::string_view address) {
+    return AnsiLength(address) > 256 - 2;
 }
 
 bool IsBlank(std::string_view text) {
@@ -75,7 +85,10 @@ std::uintmax_t AttachmentBytes(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-SMTP::SMTP() : Winsock1_(std::make_unique<Winsock>()), Limit_([this] { OnTimeLimit(); }) {
+SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
+    : Winsock1_(std::make_unique<Winsock>()),
+      Limit_([this] { OnTimeLimit(); }),
+      GreetingPassWait_(greetingPassWait) {
     ListenToSocket();
     Reset();
 }
@@ -132,6 +145,14 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     }
     if (recipients.Envelope.empty()) {
         return std::string(kNoRecipientText);
+    }
+    if (IsTooLongForAPath(MailFrom)) {
+        return kLongSenderText;
+    }
+    for (const std::string& recipient : recipients.Envelope) {
+        if (IsTooLongForAPath(recipient)) {
+            return kLongRecipientText;
+        }
     }
     for (const std::string& path : Attachments) {
         if (HasLineBreakOrNul(path)) {
@@ -222,7 +243,7 @@ void SMTP::ConnectAndWait() {
         }
         RaiseStatusChange(ProgressText(pass));
         // Handles arrivals as they come instead of sleeping, so a quick greeting ends the wait.
-        platform::RunUntil([&] { return !waiting(); }, kGreetingPassWait);
+        platform::RunUntil([&] { return !waiting(); }, GreetingPassWait_);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,8 +32,12 @@ class Winsock;
 // "Соединение закрыто" is set, so the next Send starts afresh.
 class SMTP {
   public:
-    // Applies Reset; Busy is false and StatusText empty.
-    SMTP();
+    // Each of the greeting wait's 50 passes lasts at most this long.
+    static constexpr std::chrono::milliseconds kGreetingPassWait{100};
+
+    // Applies Reset; Busy is false and StatusText empty. A host that cannot wait 5 s for a silent
+    // server (a fuzz target) gives a shorter pass.
+    explicit SMTP(std::chrono::milliseconds greetingPassWait = kGreetingPassWait);
     ~SMTP();
 
     SMTP(const SMTP&) = delete;
@@ -225,6 +230,7 @@ class SMTP {
     std::unique_ptr<Winsock> Winsock1_;
     platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
+    const std::chrono::milliseconds GreetingPassWait_;
 };
 
 }  // namespace quillpost

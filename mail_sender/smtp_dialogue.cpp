@@ -28,7 +28,9 @@ constexpr Transition kTransitions[] = {
     {251, SettingSender, std::nullopt, SetRecipient},
     {250, SettingRecipient, std::nullopt, StartData},
     {251, SettingRecipient, std::nullopt, StartData},
-    {354, std::nullopt, std::nullopt, SendMessage},
+    // Only DATA is answered by 354 (RFC 5321, section 4.3.2): a 354 to another command, sent out
+    // of turn, would have the message taken for commands, so it ends the dialogue.
+    {354, StartingData, std::nullopt, SendMessage},
     {250, SendingMessage, std::nullopt, Quit},
 };
 

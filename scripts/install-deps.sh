@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Usage: scripts/install-deps.sh run|test|bench — installs the Debian packages that are missing for
-# that use; quick when all are there. Each set includes the one before it:
+# Usage: scripts/install-deps.sh run|test|bench|fuzz — installs the Debian packages that are
+# missing for that use; quick when all are there. Each of the first three includes the one before:
 #   run    building and running Quillpost
 #   test   + the test framework and the real peers the tests talk to on 127.0.0.1
 #   bench  + Google Benchmark, postfix (for its smtp-sink), curl and swaks to measure against
+#   fuzz   run's, and clang with its libFuzzer runtime for scripts/fuzz.sh
 set -euo pipefail
-use=${1:?run, test or bench}
+use=${1:?run, test, bench or fuzz}
 
 run_packages=(
     build-essential cmake pkg-config
@@ -27,12 +28,14 @@ bench_packages=(
     # Terminates TLS in front of smtp-sink for the encrypted send benchmark.
     socat
 )
+fuzz_packages=(clang libclang-rt-14-dev)
 
 case "$use" in
     run) packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
     bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
-    *) echo "unknown use: $use (run, test or bench)" >&2; exit 2 ;;
+    fuzz) packages=("${run_packages[@]}" "${fuzz_packages[@]}") ;;
+    *) echo "unknown use: $use (run, test, bench or fuzz)" >&2; exit 2 ;;
 esac
 
 missing=()

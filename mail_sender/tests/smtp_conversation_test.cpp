@@ -282,18 +282,16 @@ std::vector<Conversation> Conversations() {
                     "адреса вида имя@домен.зона.",
                     Status(Closed)},
          .mailTo = "only@mail.test"},
-        {.name = "data_asked_for_in_any_step",
+        {.name = "data_asked_for_out_of_turn_ends_with_an_error",
          .transcript = R"(
             S: 220 ready
             C: HELO *
             S: 354 send it now
-            C: <message>
-            S: 250 queued
-            C: QUIT
-            X:
          )",
-         .events = {Status(Identifying), Status(SendingMessage), Status(Quitting), Status(Closed),
-                    "sent"}},
+         .events = {Status(Identifying),
+                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
+                    "354 send it now\r\n",
+                    Status(Closed)}},
         {.name = "reply_221_ends_with_an_error",
          .transcript = R"(
             S: 220 ready

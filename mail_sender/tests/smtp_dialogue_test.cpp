@@ -30,7 +30,6 @@ TEST(SmtpDialogueTest, TransitionTable) {
         {251, SettingSender, Credentials::Missing, SetRecipient},
         {250, SettingRecipient, Credentials::Missing, StartData},
         {251, SettingRecipient, Credentials::Missing, StartData},
-        {354, Identifying, Credentials::Missing, SendMessage},
         {354, StartingData, Credentials::Missing, SendMessage},
         {250, SendingMessage, Credentials::Missing, Quit},
         // Positive replies that the step does not expect are ignored.
@@ -50,6 +49,10 @@ TEST(SmtpDialogueTest, TransitionTable) {
         {421, "", Credentials::Missing, Fail},
         {554, Identifying, Credentials::Missing, Fail},
         {999, SendingMessage, Credentials::Missing, Fail},
+        // 354 out of turn: the server would take the message for commands.
+        {354, Identifying, Credentials::Missing, Close},
+        {354, SettingRecipient, Credentials::Missing, Close},
+        {354, SendingMessage, Credentials::Missing, Close},
         {221, Quitting, Credentials::Missing, Close},
         {252, SettingSender, Credentials::Missing, Close},
         {0, Identifying, Credentials::Missing, Close},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -112,6 +114,12 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
          .attachments = {"/tmp/name\r\nX-Injected: yes"},
          .error = "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
                   "нулевой символ."},
+        {.name = "a sender longer than a path may be",
+         .mailFrom = std::string(255 - 10, 's') + "@mail.test",
+         .error = "Не удалось отправить письмо: адрес отправителя длиннее 254 символов."},
+        {.name = "a recipient longer than a path may be",
+         .mailTo = "first@mail.test;" + std::string(255 - 10, 'r') + "@mail.test",
+         .error = "Не удалось отправить письмо: адрес получателя длиннее 254 символов."},
         {.name = "no recipient left",
          .mailTo = "a@b;c.d@e;",
          .error = "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
@@ -392,23 +400,27 @@ TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
     EXPECT_EQ(log.Count("error: "), 0u);
 }
 
-// Takes about five seconds: the whole greeting wait.
+// Takes about five seconds: the whole greeting wait of the product, then a short one.
 TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
-    ScriptedSmtpServer server("");
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.Send();
-    Lines expected = ExpectedWaitOfFiftyPasses();
-    for (std::string& line : expected) {
-        line = "progress: " + line;
+    for (const std::chrono::milliseconds pass :
+         {SMTP::kGreetingPassWait, std::chrono::milliseconds(1)}) {
+        SCOPED_TRACE(pass.count());
+        ScriptedSmtpServer server("");
+        SMTP smtp(pass);
+        SmtpEventLog log(smtp);
+        Address(smtp, server.Port());
+        smtp.Send();
+        Lines expected = ExpectedWaitOfFiftyPasses();
+        for (std::string& line : expected) {
+            line = "progress: " + line;
+        }
+        expected.push_back(kNoAnswer);
+        expected.push_back("status: " + std::string(smtp_step::Closed));
+        EXPECT_EQ(log.Lines(), expected);
+        EXPECT_FALSE(smtp.Busy);
+        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+        EXPECT_TRUE(server.Matched()) << server.Transcript();
     }
-    expected.push_back(kNoAnswer);
-    expected.push_back("status: " + std::string(smtp_step::Closed));
-    EXPECT_EQ(log.Lines(), expected);
-    EXPECT_FALSE(smtp.Busy);
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
 }
 
 TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {

@@ -1,0 +1,131 @@
+// The recipient list parser against a model of its rules, and the address checks that Send makes
+// before it connects. The input's first line is the sender address, the rest the recipient list
+// (line breaks included). A message that passes the checks must give commands that are one line
+// each and a message whose every line ends with CR LF.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "common/ansi_text.h"
+#include "fuzz/fuzz_check.h"
+#include "mail_sender/recipient_list.h"
+#include "mail_sender/smtp.h"
+#include "mail_sender/smtp_commands.h"
+
+using namespace quillpost;
+using fuzz::Require;
+
+namespace {
+
+bool ModelLooksLikeAddress(std::string_view piece) {
+    for (std::size_t at = 0; at < piece.size(); ++at) {
+        if (piece[at] == '@') {
+            return piece.substr(at + 1).find('.') != std::string_view::npos;
+        }
+    }
+    return false;
+}
+
+RecipientList ModelParse(std::string_view mailTo) {
+    RecipientList list;
+    for (char c : mailTo) {
+        if (c == ',') {
+            list.Cleaned += ';';
+        } else if (c != ' ') {
+            list.Cleaned += c;
+        }
+    }
+    if (list.Cleaned.find(';') == std::string::npos) {
+        list.Envelope = {list.Cleaned};
+        return list;
+    }
+    std::string piece;
+    for (std::size_t i = 0; i <= list.Cleaned.size(); ++i) {
+        if (i == list.Cleaned.size() || list.Cleaned[i] == ';') {
+            if (ModelLooksLikeAddress(piece)) {
+                list.Envelope.push_back(piece);
+            }
+            piece.clear();
+        } else {
+            piece += list.Cleaned[i];
+        }
+    }
+    return list;
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Control characters would break the command or the header, "<" and ">" would end the path
+// early and let the rest pass as ESMTP parameters.
+bool HasUnsafeCharacter(std::string_view address) {
+    return std::any_of(address.begin(), address.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '<' || c == '>';
+    });
+}
+
+// A path is at most 256 bytes with its angle brackets (RFC 5321 section 4.5.3.1.3).
+bool TooLongForAPath(const std::string& address) {
+    return ToAnsi(address).size() > 256 - 2;
+}
+
+// Exactly one line: CR LF at the end and nowhere else.
+bool IsOneLine(std::string_view command) {
+    return command.ends_with(kCrLf) && !HasLineBreakOrNul(command.substr(0, command.size() - 2));
+}
+
+bool EveryLineEndsWithCrLf(const Bytes& message) {
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const bool lf = message[i] == '\n';
+        const bool crBeforeLf = i > 0 && message[i - 1] == '\r';
+        const bool cr = message[i] == '\r';
+        const bool lfAfterCr = i + 1 < message.size() && message[i + 1] == '\n';
+        if ((lf && !crBeforeLf) || (cr && !lfAfterCr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lineEnd = input.find('\n');
+    const std::string sender = input.substr(0, lineEnd);
+    const std::string mailTo = lineEnd == std::string::npos ? "" : input.substr(lineEnd + 1);
+
+    const RecipientList list = ParseRecipients(mailTo);
+    const RecipientList model = ModelParse(mailTo);
+    Require(list.Cleaned == model.Cleaned, "commas become \";\" and spaces go");
+    Require(list.Envelope == model.Envelope, "the envelope is the pieces that look like *@*.*");
+    for (const std::string& piece : list.Envelope) {
+        Require(LooksLikeAddress(piece) == ModelLooksLikeAddress(piece), "the address pattern");
+    }
+
+    static SMTP& smtp = *new SMTP;  // never destroyed: the socket service may go first at exit
+    smtp.Reset();
+    smtp.MailFrom = sender;
+    smtp.MailTo = mailTo;
+    smtp.MailSubject = "subject";
+    smtp.MailBody = "body";
+    const std::optional<std::string> refused = smtp.PrepareMessage();
+    const bool tooLong = TooLongForAPath(sender) ||
+                         std::any_of(list.Envelope.begin(), list.Envelope.end(), TooLongForAPath);
+    if (HasUnsafeCharacter(sender) || HasUnsafeCharacter(list.Cleaned) || list.Envelope.empty() ||
+        tooLong) {
+        Require(refused.has_value(), "an unsafe, empty or overlong address is refused at once");
+        return 0;
+    }
+    Require(!refused, "a safe message is ready");
+    Require(IsOneLine(MailFromCommand(sender)), "MAIL FROM is one line");
+    for (const std::string& recipient : list.Envelope) {
+        Require(IsOneLine(RcptToCommand(recipient)), "RCPT TO is one line");
+    }
+    Require(EveryLineEndsWithCrLf(smtp.MessageText()), "every line of the message ends in CR LF");
+    return 0;
+}
