@@ -2,13 +2,15 @@
 # Sends a message with a 100 MiB attachment over SSL/TLS (implicit TLS) with quillpost-send and
 # with curl --ssl-reqd (uploading the same message prebuilt) to the same TLS server on 127.0.0.1
 # in the same run: socat terminating TLS with the test certificate in front of postfix's
-# smtp-sink. Wall time and peak memory of each (median of the runs). Goals: quillpost-send at most
-# 1.1 times curl's time; peak memory at most 1.5 times the message size plus 20 MiB.
-# Usage: bench/tls_send_benchmark.sh [path/to/quillpost-send] (default: build-bench/, made by scripts/bench.sh).
+# smtp-sink, in pairs (bench/pairs.sh), and quillpost-send composing alone. Goals: quillpost-send
+# at most 1.1 times curl's time (median ratio); peak memory at most 1.5 times the message size
+# plus 20 MiB.
+# Usage: bench/tls_send_benchmark.sh [path/to/quillpost-send] (default: build-bench/, made by
+#   scripts/bench.sh). PAIRS (5) changes how many pairs run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 sender=${1:-$top/build-bench/cli/quillpost-send}
-runs=${RUNS:-5}
+pairs=${PAIRS:-5}
 [ -x "$sender" ] || { echo "no quillpost-send at $sender (build it with -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
 for tool in /usr/bin/time /usr/sbin/smtp-sink /usr/bin/socat /usr/bin/curl /usr/bin/openssl /usr/bin/python3; do
     [ -x "$tool" ] || { echo "needs $tool" >&2; exit 2; }
@@ -54,18 +56,21 @@ quillpost=("$sender" --no-settings --quiet --server 127.0.0.1 --port "$port" --l
 "${quillpost[@]}" --print-message --attach "$work/attachment.bin" >"$work/message.eml"
 message_bytes=$(stat -c %s "$work/message.eml")
 
-. "$top/bench/measure.sh"
+source "$top/bench/pairs.sh"
 
-read -r q_wall q_peak < <(measure "${quillpost[@]}" --attach "$work/attachment.bin")
+sending=("${quillpost[@]}" --attach "$work/attachment.bin")
+curl=(curl -sS --ssl-reqd --cacert "$work/certificates/ca.pem" "smtps://127.0.0.1:$port"
+    --mail-from "$from" --mail-rcpt "$to" -T "$work/message.eml")
+echo "message with a 100 MiB attachment: $message_bytes bytes; $pairs pairs over SSL/TLS to socat + smtp-sink on 127.0.0.1:$port, times in seconds"
+run_pairs sending curl
+report_pairs "SSL/TLS, 100 MiB attachment" "curl --ssl-reqd" 1.1
 # Composing alone, to tell it from sending: curl's message is prebuilt.
-read -r p_wall p_peak < <(measure "${quillpost[@]}" --print-message --attach "$work/attachment.bin")
-read -r c_wall c_peak < <(measure curl -sS --ssl-reqd --cacert "$work/certificates/ca.pem" \
-    "smtps://127.0.0.1:$port" --mail-from "$from" --mail-rcpt "$to" -T "$work/message.eml")
-
+composing=()
+for ((i = 0; i < pairs; i++)); do
+    timed_run "${quillpost[@]}" --print-message --attach "$work/attachment.bin"
+    composing+=("$wall")
+done
+printf '  %-30s ours %s s (min median max of %d)\n' "composing only" "$(min_median_max "${composing[@]}")" "$pairs"
 goal_kib=$((message_bytes * 3 / 2 / 1024 + 20 * 1024))
-echo "message with a 100 MiB attachment: $message_bytes bytes; median of $runs runs over SSL/TLS to socat + smtp-sink on 127.0.0.1:$port"
-printf '  %-16s %8s s %10s KiB peak\n' quillpost-send "$q_wall" "$q_peak" \
-    "  composing only" "$p_wall" "$p_peak" curl "$c_wall" "$c_peak"
-awk -v q="$q_wall" -v c="$c_wall" 'BEGIN { r = c > 0 ? q / c : 0;
-    printf "  time against curl: %.2f (goal at most 1.1): %s\n", r, r <= 1.1 ? "met" : "missed" }'
-echo "  peak memory goal: at most $goal_kib KiB: $([ "$q_peak" -le "$goal_kib" ] && echo met || echo missed)"
+printf '  %-30s quillpost-send peak %d KiB (goal at most %d KiB: %s)\n' "" "$ours_peak" "$goal_kib" \
+    "$( ((ours_peak <= goal_kib)) && echo met || echo missed)"

@@ -142,7 +142,7 @@ void AppendAnsi(std::string& out, std::string_view text) {
     AppendAnsiTo(out, text);
 }
 
-void AppendAnsi(std::vector<uint8_t>& out, std::string_view text) {
+void AppendAnsi(Bytes& out, std::string_view text) {
     AppendAnsiTo(out, text);
 }
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "common/bytes.h"
 
 // Text in every interface is UTF-8. Where text becomes bytes (the wire, Base64 input, host names)
 // it goes through the system's 8-bit code page, windows-1251, one byte per character; bytes come
@@ -17,7 +18,7 @@ std::string ToAnsi(std::string_view text);
 
 // Appends ToAnsi(text) to out without a temporary copy.
 void AppendAnsi(std::string& out, std::string_view text);
-void AppendAnsi(std::vector<uint8_t>& out, std::string_view text);
+void AppendAnsi(Bytes& out, std::string_view text);
 
 // The code-page bytes as UTF-8 text.
 std::string FromAnsi(std::string_view bytes);

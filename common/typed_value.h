@@ -4,11 +4,10 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
+
+#include "common/bytes.h"
 
 namespace quillpost {
-
-using Bytes = std::vector<uint8_t>;
 
 // The type codes of typed values, as the socket control's SendData, GetData and PeekData use them.
 enum class TypeCode : int32_t {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     std::string appended = "x";
     AppendAnsi(appended, input);
-    std::vector<uint8_t> appendedBytes;
+    Bytes appendedBytes;
     AppendAnsi(appendedBytes, input);
     Require(
         appended == "x" + bytes && std::string(appendedBytes.begin(), appendedBytes.end()) == bytes,

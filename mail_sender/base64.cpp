@@ -72,7 +72,8 @@ Bytes DecodeBase64(std::span<const uint8_t> input) {
     // An input shorter than its padding, or whose last group is incomplete, must not make the
     // groups write past the output.
     const std::size_t groups = length / 4;
-    Bytes out(groups * 3 > padding ? groups * 3 - padding : 0);
+    // Zeroed: a padding character inside the input ends the decoding early.
+    Bytes out(groups * 3 > padding ? groups * 3 - padding : 0, 0);
     auto put = [&out](std::size_t position, int value) {
         if (position < out.size()) {
             out[position] = static_cast<uint8_t>(value);

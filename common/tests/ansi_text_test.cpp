@@ -50,9 +50,9 @@ TEST(AnsiTextTest, AppendKeepsWhatIsThere) {
     std::string out = "X-";
     AppendAnsi(out, "Я");
     EXPECT_EQ(out, "X-\xDF");
-    std::vector<uint8_t> bytes = {1};
+    Bytes bytes = {1};
     AppendAnsi(bytes, "Я!");
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0xDF, '!'}));
+    EXPECT_EQ(bytes, (Bytes{1, 0xDF, '!'}));
 }
 
 }  // namespace
