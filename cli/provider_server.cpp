@@ -38,6 +38,14 @@ bool SetServerForProvider(SMTP& smtp, Progress progress) {
                      (domain.empty() ? smtp.MailFrom : domain).c_str());
         return false;
     }
+    // Without a person to confirm it, a server that DNS names outside the domain is not taken.
+    if (provider == nullptr && !InMailDomain(server->Host, domain)) {
+        std::fprintf(stderr,
+                     "Сервер %s, который DNS назвал для %s, не относится к этому домену: "
+                     "укажите его вручную (--server), если доверяете ему\n",
+                     server->Host.c_str(), domain.c_str());
+        return false;
+    }
     smtp.MailServer = server->Host;
     smtp.MailServerPort = server->Port;
     smtp.Security = SecuritySetting(server->Security);

@@ -1,12 +1,23 @@
 #include "server_setup/submission_discovery.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "mail_sender/address_idna.h"
 #include "socket_service/winsock_errors.h"
 
 namespace quillpost {
 namespace {
+
+std::string LowerWithoutFinalDot(std::string_view name) {
+    if (name.ends_with('.')) {
+        name.remove_suffix(1);
+    }
+    std::string lower(name);
+    std::ranges::transform(lower, lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
 
 std::string ServiceName(SubmissionSecurity security, const std::string& domain) {
     return (security == SubmissionSecurity::ImplicitTls ? "_submissions._tcp."
@@ -59,6 +70,16 @@ std::optional<ws2_32_dll::ServiceRecord> PreferredRecord(
         return std::nullopt;
     }
     return *best;
+}
+
+bool InMailDomain(std::string_view host, std::string_view domain) {
+    const std::optional<std::string> ascii = WithAsciiDomain("@" + std::string(domain));
+    if (!ascii || ascii->size() == 1) {
+        return false;
+    }
+    const std::string mailDomain = LowerWithoutFinalDot(std::string_view(*ascii).substr(1));
+    const std::string server = LowerWithoutFinalDot(host);
+    return server == mailDomain || server.ends_with("." + mailDomain);
 }
 
 }  // namespace quillpost

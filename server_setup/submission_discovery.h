@@ -38,4 +38,9 @@ class SubmissionDiscovery {
 std::optional<ws2_32_dll::ServiceRecord> PreferredRecord(
     const std::vector<ws2_32_dll::ServiceRecord>& records);
 
+// Whether a server found in DNS belongs to the mail domain: the domain itself or a name below it
+// (case aside, a final "." aside). DNS answers are not authenticated, so a server outside the
+// domain may be a forged answer's (RFC 6186 section 6): only the user should choose to trust it.
+bool InMailDomain(std::string_view host, std::string_view domain);
+
 }  // namespace quillpost

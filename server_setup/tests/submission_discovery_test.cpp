@@ -87,5 +87,24 @@ TEST(PreferredRecordTest, LowestPriorityThenHighestWeight) {
               (ServiceRecord{1, 7, 2, "a"}));
 }
 
+
+TEST(InMailDomainTest, OnlyTheDomainAndNamesBelowItBelongToIt) {
+    struct Case {
+        std::string_view Host, Domain;
+        bool Belongs;
+    };
+    for (const Case& c : {
+             Case{"example.org", "example.org", true},
+             Case{"smtp.example.org.", "Example.ORG", true},
+             Case{"mail.xn--e1afmkfd.xn--p1ai", "Пример.рф", true},
+             Case{"smtp.other.net", "example.org", false},
+             Case{"badexample.org", "example.org", false},
+             Case{"example.org.evil.net", "example.org", false},
+             Case{"smtp.example.org", "☃.net", false},
+         }) {
+        EXPECT_EQ(InMailDomain(c.Host, c.Domain), c.Belongs) << c.Host << " in " << c.Domain;
+    }
+}
+
 }  // namespace
 }  // namespace quillpost
