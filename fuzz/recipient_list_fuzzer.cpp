@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
+#include "mail_sender/wire_addresses.h"
 
 using namespace quillpost;
 using fuzz::Require;
@@ -68,9 +69,10 @@ bool HasUnsafeCharacter(std::string_view address) {
     });
 }
 
-// A path is at most 256 bytes with its angle brackets (RFC 5321 section 4.5.3.1.3).
-bool TooLongForAPath(const std::string& address) {
-    return ToAnsi(address).size() > 256 - 2;
+// A path is at most 256 bytes with its angle brackets (RFC 5321 section 4.5.3.1.3). An address
+// beyond ASCII after IDNA needs SMTPUTF8, so the wire carries it in UTF-8.
+bool TooLongForAPath(const std::string& wireAddress) {
+    return wireAddress.size() > 256 - 2;
 }
 
 // Exactly one line: CR LF at the end and nowhere else.
@@ -114,11 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     smtp.MailSubject = "subject";
     smtp.MailBody = "body";
     const std::optional<std::string> refused = smtp.PrepareMessage();
-    const bool tooLong = TooLongForAPath(sender) ||
-                         std::any_of(list.Envelope.begin(), list.Envelope.end(), TooLongForAPath);
-    if (HasUnsafeCharacter(sender) || HasUnsafeCharacter(list.Cleaned) || list.Envelope.empty() ||
-        tooLong) {
-        Require(refused.has_value(), "an unsafe, empty or overlong address is refused at once");
+    if (HasUnsafeCharacter(sender) || HasUnsafeCharacter(list.Cleaned) || list.Envelope.empty()) {
+        Require(refused.has_value(), "an unsafe or empty address is refused at once");
+        return 0;
+    }
+    // Lengths count the addresses as they go out, with their domains as A-labels.
+    std::optional<WireAddresses> wire;
+    try {
+        wire = ToWireAddresses(sender, list.Envelope);
+    } catch (const AddressError&) {
+        Require(refused.has_value(), "an address whose domain IDNA refuses is refused at once");
+        return 0;
+    }
+    const std::deque<std::string> recipients = wire->WireRecipients();
+    if (TooLongForAPath(wire->Sender.Wire) ||
+        std::any_of(recipients.begin(), recipients.end(), TooLongForAPath)) {
+        Require(refused.has_value(), "an overlong address is refused at once");
         return 0;
     }
     Require(!refused, "a safe message is ready");

@@ -22,6 +22,7 @@
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/wire_addresses.h"
 #include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
 
@@ -67,11 +68,23 @@ struct Fields {
 class WireCheck {
   public:
     WireCheck(const Fields& fields)
-        : mailFrom_(Line(MailFromCommand(ToAnsi(fields.from)))),
-          login_(EncodeTextBase64(fields.login)),
-          password_(EncodeTextBase64(fields.password)) {
-        for (const std::string& recipient : ParseRecipients(fields.to).Envelope) {
-            rcptTo_.push_back(Line(RcptToCommand(ToAnsi(recipient))));
+        : login_(EncodeTextBase64(fields.login)), password_(EncodeTextBase64(fields.password)) {
+        // The envelope goes out with its domains as A-labels, in UTF-8 when an address needs
+        // SMTPUTF8, else through the code page; a domain that IDNA refuses sends nothing.
+        WireAddresses addresses;
+        try {
+            addresses = ToWireAddresses(fields.from, ParseRecipients(fields.to).Envelope);
+        } catch (const AddressError&) {
+            return;
+        }
+        const bool utf8 = addresses.Utf8Address.has_value();
+        const auto onWire = [utf8](const std::string& command) {
+            return Line(utf8 ? command : ToAnsi(command));
+        };
+        mailFrom_ = onWire(MailFromCommand(addresses.Sender.Wire,
+                                           utf8 ? EnvelopeText::Utf8 : EnvelopeText::Ascii));
+        for (const std::string& recipient : addresses.WireRecipients()) {
+            rcptTo_.push_back(onWire(RcptToCommand(recipient)));
         }
     }
 
