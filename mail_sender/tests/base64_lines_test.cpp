@@ -22,7 +22,7 @@ Bytes RandomBytes(std::size_t length, std::mt19937& random) {
     return bytes;
 }
 
-// What the spec's routines give: the codes of EncodeBase64, wrapped by WrapLines.
+// What the codec's own routines give: the codes of EncodeBase64, wrapped by WrapLines.
 std::string SpecLines(const Bytes& input) {
     const Bytes codes = EncodeBase64(input);
     return WrapLines(std::string(codes.begin(), codes.end()));

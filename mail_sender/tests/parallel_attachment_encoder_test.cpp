@@ -42,7 +42,7 @@ class ParallelAttachmentEncoderTest : public ::testing::Test {
         return std::string(message.begin(), message.end());
     }
 
-    // The same made with the spec's single-threaded scalar routines.
+    // The same made with the codec's single-threaded scalar routines.
     static std::string Expected(const std::vector<std::string>& paths) {
         std::string expected = "head";
         for (const std::string& path : paths) {
