@@ -87,7 +87,6 @@ TEST(PreferredRecordTest, LowestPriorityThenHighestWeight) {
               (ServiceRecord{1, 7, 2, "a"}));
 }
 
-
 TEST(InMailDomainTest, OnlyTheDomainAndNamesBelowItBelongToIt) {
     struct Case {
         std::string_view Host, Domain;
