@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "cli/input_error.h"
+#include "cli/stored_settings.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
 #include "settings/settings_store.h"
@@ -14,8 +16,7 @@ namespace {
 
 class ServerSettings {
   public:
-    explicit ServerSettings(SettingsUse use)
-        : useStore_(use == SettingsUse::FromStore && SettingsStoreExists()) {}
+    explicit ServerSettings(SettingsUse use) : use_(use) {}
 
     // The value for the key: the option when given, else the stored text, else the built-in one.
     std::string Value(const std::optional<std::string>& option, std::string_view key) const {
@@ -24,7 +25,8 @@ class ServerSettings {
         }
         const auto setting = std::find_if(std::begin(kServerSettings), std::end(kServerSettings),
                                           [key](const ServerSetting& s) { return s.Key == key; });
-        return useStore_ ? ReadSetting(setting->Key, setting->BuiltInText) : setting->BuiltInText;
+        return UsesStore() ? ReadStoredSetting(setting->Key, setting->BuiltInText)
+                           : setting->BuiltInText;
     }
 
     // A setting beside the six: the option when given, else the stored text, else builtIn.
@@ -33,7 +35,7 @@ class ServerSettings {
         if (option) {
             return *option;
         }
-        return useStore_ ? ReadSetting(key, builtIn) : builtIn;
+        return UsesStore() ? ReadStoredSetting(key, builtIn) : builtIn;
     }
 
     // The store's "Timeout" beside the six, for the time limits; 0 when missing or unusable.
@@ -41,11 +43,21 @@ class ServerSettings {
         if (option) {
             return *option;
         }
-        return useStore_ ? PositiveWholeNumber(ReadSetting("Timeout", "")) : 0;
+        return UsesStore() ? PositiveWholeNumber(ReadStoredSetting("Timeout", "")) : 0;
     }
 
   private:
-    bool useStore_;
+    // The store is first asked when a value is not on the command line, so a run given every
+    // value never loads the store's code.
+    bool UsesStore() const {
+        if (!usesStore_) {
+            usesStore_ = use_ == SettingsUse::FromStore && StoredSettingsExist();
+        }
+        return *usesStore_;
+    }
+
+    SettingsUse use_;
+    mutable std::optional<bool> usesStore_;
 };
 
 // The window's reading of the port text: its numeric value, rounded half to even.
