@@ -2,15 +2,14 @@
 
 #include <string>
 
-// The reading side of the settings store (settings_store.h) as the loadable module
-// libquillpost_settings.so exposes it, so that a program can read the store without linking Qt.
-// The module and the programs that load it are built together, so the table passes C++ types.
+// The reading side of the settings store as the loadable module libquillpost_settings.so gives
+// it, so that a program can read the store without linking Qt. The module and the programs that
+// load it are built together, so the table passes C++ types.
 namespace quillpost {
 
+// SettingsStoreExists and ReadSetting of settings_store.h (a password comes unprotected).
 struct SettingsReader {
-    // SettingsStoreExists.
     bool (*StoreExists)();
-    // ReadSetting: the stored text of the key, a password unprotected, else defaultValue.
     std::string (*Read)(const std::string& key, const std::string& defaultValue);
 };
 
