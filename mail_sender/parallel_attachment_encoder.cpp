@@ -16,7 +16,7 @@ namespace quillpost {
 namespace {
 
 // Below this a second thread costs more than it saves.
-constexpr std::size_t kBytesPerThread = 4 << 20;
+constexpr std::size_t kBytesPerThread = 2 << 20;
 
 // A block of whole lines is also a whole number of pages (57 * 4096 bytes), so every read starts
 // on a page of the file.
