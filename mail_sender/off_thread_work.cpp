@@ -1,34 +1,41 @@
 #include "mail_sender/off_thread_work.h"
 
 #include <chrono>
+#include <exception>
 #include <future>
 #include <system_error>
+#include <thread>
 
+#include "socket_service/loop_wakeup.h"
 #include "socket_service/message_loop.h"
 
 namespace quillpost {
-namespace {
-
-// The worker cannot wake the loop, so the loop looks this often whether the work is done; short
-// enough to go unnoticed, long enough to cost nothing.
-constexpr std::chrono::milliseconds kLookEvery{2};
-
-}  // namespace
 
 Bytes RunOffThread(const std::function<Bytes()>& work) {
-    std::future<Bytes> result;
+    platform::LoopWakeup wakeup;
+    std::promise<Bytes> promise;
+    std::future<Bytes> result = promise.get_future();
+    // The loop is woken only once the result is there, so its look at the result cannot come
+    // between the two and miss it.
+    auto produce = [&] {
+        try {
+            promise.set_value(work());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+        wakeup.Wake();
+    };
+    std::jthread worker;
     try {
-        result = std::async(std::launch::async, work);
+        worker = std::jthread(produce);
     } catch (const std::system_error&) {
         return work();
     }
     const auto done = [&result] {
         return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     };
-    // At least one pass, so that what is waiting is handled however quick the work.
-    do {
-        platform::RunUntil(done, kLookEvery);
-    } while (!done());
+    // Handles what is waiting at least once, however quick the work.
+    platform::RunUntil(done);
     return result.get();
 }
 

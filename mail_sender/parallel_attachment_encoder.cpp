@@ -4,8 +4,8 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <latch>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "mail_sender/base64.h"
@@ -16,7 +16,7 @@ namespace quillpost {
 namespace {
 
 // Below this a second thread costs more than it saves.
-constexpr std::size_t kBytesPerThread = 4 << 20;
+constexpr std::size_t kBytesPerThread = 2 << 20;
 
 // A block of whole lines is also a whole number of pages (57 * 4096 bytes), so every read starts
 // on a page of the file.
@@ -32,7 +32,11 @@ void ForEachOnThreads(std::size_t count, std::size_t threads,
     std::atomic<bool> failed = false;
     std::mutex mutex;
     std::exception_ptr failure;
+    // Starting a thread maps its stack, which waits behind the page faults of the threads already
+    // encoding; so none starts before all are there.
+    std::latch allThere(1);
     auto worker = [&](std::size_t thread) {
+        allThere.wait();
         try {
             for (std::size_t i; !failed && (i = next++) < count;) {
                 work(i, thread);
@@ -51,9 +55,11 @@ void ForEachOnThreads(std::size_t count, std::size_t threads,
             for (std::size_t thread = 1; thread < std::min(threads, count); ++thread) {
                 helpers.emplace_back(worker, thread);
             }
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones running, and this one, do all the work.
+        } catch (...) {
+            // No more threads to be had (nor memory for one): the ones there, and this one, do
+            // all the work; and the ones there must not wait for the rest.
         }
+        allThere.count_down();
         worker(0);
     }
     if (failure) {

@@ -30,7 +30,7 @@ class ParallelAttachmentEncoder {
     // The threads worth using for `bytes` of attachments: one for a small message, else up to
     // the processor's cores, at most kMaxThreads.
     static std::size_t ThreadsFor(std::size_t bytes);
-    static constexpr std::size_t kMaxThreads = 8;
+    static constexpr std::size_t kMaxThreads = 16;
 
   private:
     struct Room {
