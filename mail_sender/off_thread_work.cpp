@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -12,7 +13,7 @@
 namespace quillpost {
 
 Bytes RunOffThread(const std::function<Bytes()>& work) {
-    platform::LoopWakeup wakeup;
+    std::optional<platform::LoopWakeup> wakeup;
     std::promise<Bytes> promise;
     std::future<Bytes> result = promise.get_future();
     // The loop is woken only once the result is there, so its look at the result cannot come
@@ -23,10 +24,11 @@ Bytes RunOffThread(const std::function<Bytes()>& work) {
         } catch (...) {
             promise.set_exception(std::current_exception());
         }
-        wakeup.Wake();
+        wakeup->Wake();
     };
     std::jthread worker;
     try {
+        wakeup.emplace();
         worker = std::jthread(produce);
     } catch (const std::system_error&) {
         return work();
