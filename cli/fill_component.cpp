@@ -9,7 +9,7 @@
 #include "cli/stored_settings.h"
 #include "common/error_record.h"
 #include "common/numeric_value.h"
-#include "settings/settings_store.h"
+#include "settings/setting_keys.h"
 
 namespace quillpost {
 namespace {

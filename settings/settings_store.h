@@ -5,30 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "settings/setting_keys.h"
+
 // The per-user settings store: an INI file in the user's configuration folder, application
 // "Kestrova", group "Quorl", every value a text; the file is readable by the user alone.
 // "AuthPassword" is kept protected (see password_protection.h); every other value is stored as
 // given.
 namespace quillpost {
-
-// One server setting: its key in the store and the text it has when nothing is stored.
-struct ServerSetting {
-    const char* Key;
-    const char* BuiltInText;
-};
-
-// The six server settings in the order they are shown, read and written.
-inline constexpr ServerSetting kServerSettings[] = {
-    {"FromName", "Quillpost"},           {"MailServer", "localhost"}, {"MailServerPort", "25"},
-    {"FromMail", "quillpost@localhost"}, {"AuthLogin", "quillpost"},  {"AuthPassword", ""},
-};
-
-inline constexpr char kPasswordKey[] = "AuthPassword";
-
-// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0) and the
-// SHA-256 fingerprint of the one server certificate the user chose to trust.
-inline constexpr char kSecurityKey[] = "Security";
-inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
 
 // Raised when the store cannot be written; the Russian text says why.
 class SettingsStoreError : public std::runtime_error {
