@@ -18,15 +18,12 @@ class ServerSettings {
   public:
     explicit ServerSettings(SettingsUse use) : use_(use) {}
 
-    // The value for the key: the option when given, else the stored text, else the built-in one.
+    // The value for one of the six: the option when given, else the stored text, else the
+    // built-in one.
     std::string Value(const std::optional<std::string>& option, std::string_view key) const {
-        if (option) {
-            return *option;
-        }
         const auto setting = std::find_if(std::begin(kServerSettings), std::end(kServerSettings),
                                           [key](const ServerSetting& s) { return s.Key == key; });
-        return UsesStore() ? ReadStoredSetting(setting->Key, setting->BuiltInText)
-                           : setting->BuiltInText;
+        return Extra(option, setting->Key, setting->BuiltInText);
     }
 
     // A setting beside the six: the option when given, else the stored text, else builtIn.
@@ -36,14 +33,6 @@ class ServerSettings {
             return *option;
         }
         return UsesStore() ? ReadStoredSetting(key, builtIn) : builtIn;
-    }
-
-    // The store's "Timeout" beside the six, for the time limits; 0 when missing or unusable.
-    int32_t TimeoutSeconds(const std::optional<int32_t>& option) const {
-        if (option) {
-            return *option;
-        }
-        return UsesStore() ? PositiveWholeNumber(ReadStoredSetting("Timeout", "")) : 0;
     }
 
   private:
@@ -99,7 +88,10 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");
     smtp.MailTo = options.To;
-    smtp.Timeout = settings.TimeoutSeconds(options.Timeout);
+    // A stored "Timeout" that is missing or unusable gives 0: the default limits.
+    smtp.Timeout = options.Timeout
+                       ? *options.Timeout
+                       : PositiveWholeNumber(settings.Extra(std::nullopt, "Timeout", ""));
     for (const std::string& path : options.Attachments) {
         smtp.Attachments.push_back(path);
     }
