@@ -212,7 +212,7 @@ void frmMain::mnuSend_Click() {
     SMTP1_.MailBody = WithCrLf(Text3_->toPlainText());
     SMTP1_.MailTo = Text1_->text().toStdString();
     // Not in the dialog: a shorter time limit for the replies, when the store holds one.
-    SMTP1_.Timeout = PositiveWholeNumber(ReadSetting("Timeout", ""));
+    SMTP1_.Timeout = PositiveWholeNumber(ReadSetting(kTimeoutKey, ""));
     for (int i = 0; i < List1_->count(); ++i) {
         SMTP1_.Attachments.push_back(List1_->item(i)->text().toStdString());
     }

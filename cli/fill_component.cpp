@@ -91,7 +91,7 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     // A stored "Timeout" that is missing or unusable gives 0: the default limits.
     smtp.Timeout = options.Timeout
                        ? *options.Timeout
-                       : PositiveWholeNumber(settings.Extra(std::nullopt, "Timeout", ""));
+                       : PositiveWholeNumber(settings.Extra(std::nullopt, kTimeoutKey, ""));
     for (const std::string& path : options.Attachments) {
         smtp.Attachments.push_back(path);
     }

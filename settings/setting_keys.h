@@ -18,9 +18,11 @@ inline constexpr ServerSetting kServerSettings[] = {
 
 inline constexpr char kPasswordKey[] = "AuthPassword";
 
-// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0) and the
-// SHA-256 fingerprint of the one server certificate the user chose to trust.
+// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0), the
+// SHA-256 fingerprint of the one server certificate the user chose to trust, and a shorter time
+// limit in seconds for the server's replies (missing means the default limits).
 inline constexpr char kSecurityKey[] = "Security";
 inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
+inline constexpr char kTimeoutKey[] = "Timeout";
 
 }  // namespace quillpost
