@@ -1,6 +1,5 @@
 #include "test_support/fake_dns_server.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+
+#include "test_support/loopback_address.h"
 
 namespace quillpost::testing {
 namespace {
@@ -75,15 +76,12 @@ FakeDnsServer::FakeDnsServer(std::map<std::string, uint32_t> answers,
                              std::map<std::string, std::vector<FakeServiceRecord>> services)
     : answers_(std::move(answers)), services_(std::move(services)) {
     socket_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const sockaddr_in address = LoopbackAddress(0);
+    if (socket_ < 0 ||
+        bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("fake DNS server");
     }
-    port_ = ntohs(address.sin_port);
+    port_ = BoundPort(socket_);
     thread_ = std::thread([this] { Serve(); });
 }
 
