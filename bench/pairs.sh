@@ -1,7 +1,23 @@
 # Helpers for the benchmark scripts that run Quillpost and a peer in pairs, one right after the
-# other, so that both see the same load. Source it; it needs $work (a scratch folder).
+# other, so that both see the same load, and ready their peers on 127.0.0.1. Source it; it needs
+# $work (a scratch folder).
 
 export LC_ALL=C  # "." in $EPOCHREALTIME and in printf
+
+# Prints a port on 127.0.0.1 that was free a moment ago, for a peer to listen on.
+free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits until something listens on the port of 127.0.0.1, for five seconds at the most.
+wait_for_port() {
+    for _ in $(seq 50); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "nothing listens on 127.0.0.1:$1" >&2
+    exit 1
+}
 
 # Runs the command once under /usr/bin/time, its output thrown away; sets $wall (seconds, from
 # bash's clock, so nothing is forked inside the measured span but the command and time) and

@@ -36,16 +36,7 @@ cleanup() {
 trap cleanup EXIT
 source "$top/bench/pairs.sh"
 
-wait_for_port() {
-    for _ in $(seq 50); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "nothing listens on 127.0.0.1:$1" >&2
-    exit 1
-}
-
-smtp_sink_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+smtp_sink_port=$(free_port)
 sink_user=()
 [ "$(id -u)" -eq 0 ] && sink_user=(-u nobody)
 /usr/sbin/smtp-sink "${sink_user[@]}" "127.0.0.1:$smtp_sink_port" 100 &

@@ -24,15 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-wait_for() {
-    for _ in $(seq 50); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return
-        sleep 0.1
-    done
-}
+source "$top/bench/pairs.sh"
 
 "$top/test_support/make_test_certificates.sh" "$work/certificates"
 sink_port=$(free_port)
@@ -40,12 +32,12 @@ sink_user=()
 [ "$(id -u)" -eq 0 ] && sink_user=(-u nobody)
 /usr/sbin/smtp-sink "${sink_user[@]}" "127.0.0.1:$sink_port" 100 &
 pids+=($!)
-wait_for "$sink_port"
+wait_for_port "$sink_port"
 port=$(free_port)
 /usr/bin/socat "OPENSSL-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork,verify=0,cert=$work/certificates/localhost.pem,key=$work/certificates/localhost.key" \
     "TCP:127.0.0.1:$sink_port" 2>/dev/null &
 pids+=($!)
-wait_for "$port"
+wait_for_port "$port"
 
 head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/attachment.bin"
 from=bench@example.org
@@ -55,8 +47,6 @@ quillpost=("$sender" --no-settings --quiet --server 127.0.0.1 --port "$port" --l
     --from "$from" --to "$to" --subject "Benchmark" --body "A large attachment follows.")
 "${quillpost[@]}" --print-message --attach "$work/attachment.bin" >"$work/message.eml"
 message_bytes=$(stat -c %s "$work/message.eml")
-
-source "$top/bench/pairs.sh"
 
 sending=("${quillpost[@]}" --attach "$work/attachment.bin")
 curl=(curl -sS --ssl-reqd --cacert "$work/certificates/ca.pem" "smtps://127.0.0.1:$port"
