@@ -93,9 +93,7 @@ std::string DecodeWords(std::string_view value) {
         const std::string_view codes = value.substr(q2 + 1, end - q2 - 1);
         const Bytes bytes =
             DecodeBase64(std::span(reinterpret_cast<const uint8_t*>(codes.data()), codes.size()));
-        text += FromCharset(
-            value.substr(at + 2, q1 - at - 2),
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        text += FromCharset(value.substr(at + 2, q1 - at - 2), AsText(bytes));
         at = end + 2;
     }
     return text;
@@ -284,8 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (refused) {
         return 0;
     }
-    const Bytes& bytes = smtp.MessageText();
-    const std::string_view message(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view message = AsText(smtp.MessageText());
     Require(LongestLine(message) <= kMaxLine, "no line of the message is over 998 bytes");
     const std::string_view head = message.substr(0, message.find("\r\n\r\n"));
 
