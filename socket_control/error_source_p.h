@@ -9,6 +9,11 @@
 // few swallow every error.
 namespace quillpost {
 
+// The error a method raises when the protocol or the connection's state does not allow it.
+inline constexpr int32_t kWrongStateError = 40006;
+inline constexpr const char* kWrongStateText =
+    "Wrong protocol or connection state for the requested transaction or request.";
+
 template <typename Body>
 void RunWithSource(const char* source, Body&& body) {
     try {

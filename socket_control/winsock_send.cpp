@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "common/error_record.h"
+#include "socket_control/error_source_p.h"
 #include "socket_control/raise_event_p.h"
 #include "socket_control/socket_calls_p.h"
 #include "socket_control/typed_value_bytes.h"
@@ -12,14 +13,6 @@
 namespace quillpost {
 
 using namespace winsock;
-
-namespace {
-
-inline constexpr int32_t kWrongStateError = 40006;
-inline constexpr const char* kWrongStateText =
-    "Wrong protocol or connection state for the requested transaction or request.";
-
-}  // namespace
 
 void Winsock::SendData(TypedValue varData) {
     try {

@@ -26,9 +26,7 @@ constexpr std::size_t kRecordsCapacity = kPlainChunk + 16 * 1024;
 void Winsock::StartTls(tls::ClientOptions options) {
     RunWithSource("CSocket.StartTls", [&] {
         if (SocketHandle_ == -1 || IsUdp() || Tls_ != nullptr) {
-            Raise(40006,
-                  "Wrong protocol or connection state for the requested transaction or request.",
-                  "CSocket.StartTls");
+            Raise(kWrongStateError, kWrongStateText, "CSocket.StartTls");
         }
         PendingTls_ = std::move(options);
         if (State_ == sckConnected) {
