@@ -154,10 +154,10 @@ void Winsock::OnCloseNotification() {
     RaiseEvent(Events.OnClose);
 }
 
-void Winsock::EndWithError(int32_t error) {
+void Winsock::EndWithError(int32_t error, std::optional<std::string> description) {
     State_ = sckError;
     DestroySocket();
-    RaiseErrorEvent(error, "");
+    RaiseErrorEvent(error, "", std::move(description));
 }
 
 }  // namespace quillpost

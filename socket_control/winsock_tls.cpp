@@ -48,13 +48,10 @@ bool Winsock::AnnounceTlsProgress() {
         return false;
     }
     switch (Tls_->status()) {
-        case tls::Channel::Status::Failed: {
+        case tls::Channel::Status::Failed:
             TlsFailure_ = Tls_->failure();
-            State_ = sckError;
-            DestroySocket();
-            RaiseErrorEvent(TlsErrorNumber(TlsFailure_.Kind), "", TlsErrorText(TlsFailure_));
+            EndWithError(TlsErrorNumber(TlsFailure_.Kind), TlsErrorText(TlsFailure_));
             return false;
-        }
         case tls::Channel::Status::Open:
             if (!Secure_) {
                 Secure_ = true;
