@@ -38,7 +38,7 @@ std::string RcptToCommand(std::string_view recipient) {
     return Command("RCPT TO:<", recipient, ">");
 }
 
-std::string AuthPlainCommand(std::string_view login, std::string_view password) {
+std::string AuthPlainResponse(std::string_view login, std::string_view password) {
     Bytes response;
     response.reserve(login.size() + password.size() + 2);
     response.push_back(0);
@@ -47,7 +47,11 @@ std::string AuthPlainCommand(std::string_view login, std::string_view password) 
     response.insert(response.end(), password.begin(), password.end());
     const Bytes encoded = EncodeBase64(response);
     std::fill(response.begin(), response.end(), 0);  // the password does not linger here
-    return Command("AUTH PLAIN ", std::string(encoded.begin(), encoded.end()), "");
+    return std::string(encoded.begin(), encoded.end());
+}
+
+std::string AuthPlainCommand(std::string_view login, std::string_view password) {
+    return Command("AUTH PLAIN ", AuthPlainResponse(login, password), "");
 }
 
 double ReplyCode(std::string_view reply) {

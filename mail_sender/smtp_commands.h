@@ -28,8 +28,9 @@ enum class EnvelopeText { Ascii, Utf8 };
 std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);
-// "AUTH PLAIN " and the initial response of RFC 4616: NUL, login, NUL, password, in UTF-8 as
-// given, in Base64.
+// The initial response of RFC 4616: NUL, login, NUL, password, in UTF-8 as given, in Base64.
+std::string AuthPlainResponse(std::string_view login, std::string_view password);
+// "AUTH PLAIN " and AuthPlainResponse.
 std::string AuthPlainCommand(std::string_view login, std::string_view password);
 
 // The code of a reply: the number its first three characters form, blanks ignored; 0 when they

@@ -24,12 +24,9 @@ constexpr int32_t kEndOfDataReplySeconds = 10 * 60;
 std::string WithoutPassword(std::string text, const std::string& login,
                             const std::string& password) {
     // Every form the password goes out in: AUTH LOGIN's line, AUTH PLAIN's response, itself.
-    const std::string plain = AuthPlainCommand(login, password);
-    const std::string plainResponse =
-        plain.substr(11, plain.size() - 13);  // "AUTH PLAIN " .. CR LF
-    return MaskSecret(
-        MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)), plainResponse),
-        password);
+    return MaskSecret(MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)),
+                                 AuthPlainResponse(login, password)),
+                      password);
 }
 
 Bytes ToBytes(std::string_view text) {
