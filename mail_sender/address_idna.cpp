@@ -2,14 +2,11 @@
 
 #include <idn2.h>
 
-#include <algorithm>
 #include <memory>
 
-namespace quillpost {
+#include "mail_sender/message_charset.h"
 
-bool IsAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+namespace quillpost {
 
 std::optional<std::string> WithAsciiDomain(std::string_view address) {
     const std::size_t at = address.rfind('@');

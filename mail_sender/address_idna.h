@@ -8,9 +8,6 @@
 // through libidn2.
 namespace quillpost {
 
-// Whether every byte of the text is ASCII.
-bool IsAscii(std::string_view text);
-
 // The address with the domain after its last "@" written as A-labels ("иван@Пример.РФ" gives
 // "иван@xn--e1afmkfd.xn--p1ai"); the local part is left as it is. An address whose domain is
 // ASCII, or that has no "@", comes back byte for byte. nullopt when IDNA refuses the domain.

@@ -9,11 +9,6 @@ namespace {
 
 constexpr char kReplacement = '?';
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The length of the well-formed UTF-8 sequence at text[i] (RFC 3629 section 4: no overlong
 // form, no surrogate, nothing beyond U+10FFFF), 0 when it is malformed.
 std::size_t SequenceLength(std::string_view text, std::size_t i) {
@@ -69,6 +64,10 @@ std::string WellFormedUtf8(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 bool FitsWindows1251(std::string_view text) {
     if (IsAscii(text)) {

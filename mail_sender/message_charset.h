@@ -10,6 +10,9 @@ namespace quillpost {
 
 enum class MessageCharset { Windows1251, Utf8 };
 
+// Whether every byte of the text is ASCII.
+bool IsAscii(std::string_view text);
+
 // Whether every character of the UTF-8 text exists in windows-1251. A malformed sequence counts
 // as fitting: it becomes "?" in either character set.
 bool FitsWindows1251(std::string_view text);

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <string_view>
 
-#include "mail_sender/address_idna.h"
 #include "mail_sender/attachment_file.h"
 #include "mail_sender/attachment_name.h"
 #include "mail_sender/base64.h"

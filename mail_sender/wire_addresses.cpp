@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "mail_sender/address_idna.h"
+#include "mail_sender/message_charset.h"
 
 namespace quillpost {
 namespace {

@@ -56,12 +56,5 @@ TEST(AddressIdnaTest, DomainsThatIdnaRefusesGiveNothing) {
     }
 }
 
-TEST(AddressIdnaTest, AsciiTellsEightBitBytes) {
-    EXPECT_TRUE(IsAscii(""));
-    EXPECT_TRUE(IsAscii("a@b.c\x7f"));
-    EXPECT_FALSE(IsAscii("иван@b.c"));
-    EXPECT_FALSE(IsAscii("\x80"));
-}
-
 }  // namespace
 }  // namespace quillpost

@@ -25,6 +25,13 @@ TEST(MessageCharsetTest, TellsTextsWindows1251CanHoldFromOthers) {
     }
 }
 
+TEST(MessageCharsetTest, AsciiTellsEightBitBytes) {
+    EXPECT_TRUE(IsAscii(""));
+    EXPECT_TRUE(IsAscii("a@b.c\x7f"));
+    EXPECT_FALSE(IsAscii("иван@b.c"));
+    EXPECT_FALSE(IsAscii("\x80"));
+}
+
 TEST(MessageCharsetTest, TextBecomesTheCharsetsBytesWithMalformedBytesAsQuestionMarks) {
     using Charset = MessageCharset;
     struct Case {
