@@ -15,6 +15,7 @@
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
@@ -39,15 +40,11 @@ constexpr int32_t kSslTls = 2;
 const std::string kLogin = "почтальон";
 const std::string kPassword = "пароль-секрет";
 
+// The message of testing::Address, encrypted as `security` says and checked against the test CA.
 void Address(SMTP& smtp, uint16_t port, int32_t security) {
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = port;
+    testing::Address(smtp, port);
     smtp.Security = security;
     smtp.CaFile = TestCertificates::Get().Authority();
-    smtp.MailFrom = "sender@mail.test";
-    smtp.MailTo = "first@mail.test; second@mail.test";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = "Текст";
 }
 
 bool Ended(SMTP& smtp) {
