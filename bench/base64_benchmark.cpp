@@ -11,11 +11,11 @@
 #include <fstream>
 #include <random>
 
-#include "mail_sender/base64.h"
-#include "mail_sender/base64_lines.h"
-#include "mail_sender/base64_lines_p.h"
-#include "mail_sender/line_breaks.h"
-#include "mail_sender/message_composer.h"
+#include "message/base64.h"
+#include "message/base64_lines.h"
+#include "message/base64_lines_p.h"
+#include "message/line_breaks.h"
+#include "message/message_composer.h"
 
 namespace quillpost {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "mail_sender/base64.h"
-#include "mail_sender/base64_lines.h"
-#include "mail_sender/base64_lines_p.h"
-#include "mail_sender/line_breaks.h"
+#include "message/base64.h"
+#include "message/base64_lines.h"
+#include "message/base64_lines_p.h"
+#include "message/line_breaks.h"
 
 using namespace quillpost;
 using fuzz::Require;

@@ -9,7 +9,7 @@
 
 #include "common/ansi_text.h"
 #include "fuzz/fuzz_check.h"
-#include "mail_sender/code_page_conversion.h"
+#include "message/code_page_conversion.h"
 
 using namespace quillpost;
 using fuzz::Require;

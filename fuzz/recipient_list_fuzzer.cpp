@@ -13,7 +13,7 @@
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
-#include "mail_sender/wire_addresses.h"
+#include "message/wire_addresses.h"
 
 using namespace quillpost;
 using fuzz::Require;

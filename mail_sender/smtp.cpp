@@ -6,13 +6,13 @@
 
 #include "common/ansi_text.h"
 #include "common/error_record.h"
-#include "mail_sender/code_page_conversion.h"
-#include "mail_sender/message_composer.h"
-#include "mail_sender/message_error.h"
 #include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "message/code_page_conversion.h"
+#include "message/message_composer.h"
+#include "message/message_error.h"
 #include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
 

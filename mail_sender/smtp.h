@@ -14,7 +14,7 @@
 #include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/smtp_reply_assembler.h"
-#include "mail_sender/wire_addresses.h"
+#include "message/wire_addresses.h"
 #include "socket_service/loop_timer.h"
 #include "tls/certificate_summary.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/numeric_value.h"
-#include "mail_sender/base64.h"
+#include "message/base64.h"
 
 namespace quillpost {
 namespace {

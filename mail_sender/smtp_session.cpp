@@ -2,13 +2,13 @@
 #include <chrono>
 
 #include "common/error_record.h"
-#include "mail_sender/message_composer.h"
 #include "mail_sender/secret_mask.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "message/message_composer.h"
 #include "socket_control/tls_errors.h"
 #include "socket_control/winsock.h"
 

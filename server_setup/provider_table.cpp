@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "mail_sender/address_idna.h"
+#include "message/address_idna.h"
 
 namespace quillpost {
 

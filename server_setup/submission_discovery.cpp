@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "mail_sender/address_idna.h"
+#include "message/address_idna.h"
 #include "socket_service/winsock_errors.h"
 
 namespace quillpost {

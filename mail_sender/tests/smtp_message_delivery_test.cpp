@@ -4,9 +4,9 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/message_cases.h"
-#include "mail_sender/tests/mime_reader.h"
 #include "mail_sender/tests/smtp_event_log.h"
+#include "message/tests/message_cases.h"
+#include "message/tests/mime_reader.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/temporary_folder.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/ansi_text.h"
-#include "mail_sender/base64.h"
-#include "mail_sender/line_breaks.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
+#include "message/base64.h"
+#include "message/line_breaks.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"

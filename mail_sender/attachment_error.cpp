@@ -1,8 +1,0 @@
-#include "mail_sender/attachment_error.h"
-
-namespace quillpost {
-
-AttachmentError::AttachmentError(const std::string& path)
-    : MessageError("Не удалось прочитать файл вложения: " + path), path_(path) {}
-
-}  // namespace quillpost

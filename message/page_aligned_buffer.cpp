@@ -1,0 +1,27 @@
+#include "message/page_aligned_buffer.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace quillpost {
+namespace {
+
+constexpr std::size_t kPageSize = 4096;
+
+}  // namespace
+
+PageAlignedBuffer::PageAlignedBuffer(std::size_t size) : size_(size) {
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    const std::size_t rounded = (size + kPageSize - 1) / kPageSize * kPageSize;
+    memory_.reset(
+        static_cast<uint8_t*>(std::aligned_alloc(kPageSize, rounded == 0 ? kPageSize : rounded)));
+    if (!memory_) {
+        throw std::bad_alloc();
+    }
+}
+
+void PageAlignedBuffer::Free::operator()(uint8_t* memory) const {
+    std::free(memory);
+}
+
+}  // namespace quillpost

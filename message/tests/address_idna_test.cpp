@@ -1,0 +1,60 @@
+#include "message/address_idna.h"
+
+#include <gtest/gtest.h>
+#include <idn2.h>
+
+#include <string>
+
+namespace quillpost {
+namespace {
+
+// libidn2's look-up entry point, a second way to the same A-labels.
+std::string LibraryAnswer(const std::string& domain) {
+    char* converted = nullptr;
+    EXPECT_EQ(idn2_lookup_u8(reinterpret_cast<const uint8_t*>(domain.c_str()),
+                             reinterpret_cast<uint8_t**>(&converted), IDN2_NONTRANSITIONAL),
+              IDN2_OK)
+        << domain;
+    std::string answer = converted != nullptr ? converted : "";
+    idn2_free(converted);
+    return answer;
+}
+
+TEST(AddressIdnaTest, DomainsBecomeALabels) {
+    const struct {
+        std::string address;
+        std::string sent;
+    } cases[] = {
+        {"info@пример.рф", "info@xn--e1afmkfd.xn--p1ai"},
+        {"info@ПРИМЕР.РФ", "info@xn--e1afmkfd.xn--p1ai"},                // mapped to lower case
+        {"info@ПрИмЕр.рф", "info@xn--e1afmkfd.xn--p1ai"},                // mixed case
+        {"info@пример．рф", "info@xn--e1afmkfd.xn--p1ai"},               // full-width full stop
+        {"info@ｍａｉｌ.пример.рф", "info@mail.xn--e1afmkfd.xn--p1ai"},  // full-width letters
+        {"ivan@почта.рф", "ivan@xn--80a1acny.xn--p1ai"},
+        {"иван@почта.рф", "иван@xn--80a1acny.xn--p1ai"},  // the local part is left alone
+        {"a@b@bücher.de", "a@b@xn--bcher-kva.de"},        // the last at sign starts the domain
+        {"shop@faß.de", "shop@xn--fa-hia.de"},            // non-transitional: ß stays ß
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithAsciiDomain(c.address), c.sent) << c.address;
+        const std::string domain = c.address.substr(c.address.rfind('@') + 1);
+        EXPECT_EQ(c.sent.substr(c.sent.rfind('@') + 1), LibraryAnswer(domain)) << c.address;
+    }
+}
+
+TEST(AddressIdnaTest, AsciiAddressesStayByteForByte) {
+    for (const std::string address : {"Quillpost@Example.COM", "a@b..c", "x@under_score.test", "",
+                                      "no-at-sign", "иван", "a@xn--e1afmkfd.xn--p1ai", "a@"}) {
+        EXPECT_EQ(WithAsciiDomain(address), address) << address;
+    }
+}
+
+TEST(AddressIdnaTest, DomainsThatIdnaRefusesGiveNothing) {
+    for (const std::string address : {"a@☃.net", "a@-пример.рф", "a@пр--имер.рф", "a@xn--abc.рф",
+                                      "a@при\xe2\x80\x8dмер.рф", "a@\xd0"}) {
+        EXPECT_EQ(WithAsciiDomain(address), std::nullopt) << address;
+    }
+}
+
+}  // namespace
+}  // namespace quillpost
