@@ -103,6 +103,10 @@ class Winsock {
     const std::string& LocalIP() const { return LocalIP_; }
     const std::string& LocalHostName() const { return LocalHostName_; }
     int32_t BytesReceived() const { return BytesReceived_; }
+    // Every byte handed to SendData has been taken by the socket (with TLS, in records the socket
+    // has taken), although SendComplete may still be queued: a reply that arrives now answers all
+    // that was sent.
+    bool AllSent() const;
 
     // Replaces whatever still waits to be sent with the bytes of varData and sends at once;
     // SendProgress comes before it returns, SendComplete from the loop once all is out. A byte

@@ -76,6 +76,10 @@ void Winsock::SendBufferedData() {
     RaiseEvent(Events.SendProgress, result, remaining);
 }
 
+bool Winsock::AllSent() const {
+    return SendBuffer_.Empty() && (Tls_ == nullptr || !TlsHasUnsent());
+}
+
 void Winsock::PostWriteNotification() {
     platform::PostSocketMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
                                 static_cast<platform::WParam>(SocketHandle_), kFdWrite);
