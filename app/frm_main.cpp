@@ -205,7 +205,7 @@ void frmMain::mnuSend_Click() {
             QString("Недопустимое значение шифрования: %1").arg(QString::fromStdString(security)));
         return;
     }
-    SMTP1_.Security = security[0] - '0';
+    SMTP1_.Security = *SecurityFromSetting(security);
     SMTP1_.TrustedCertificate = ReadSetting(kTrustedCertificateKey, "");
     SMTP1_.MailPriority = 4 - Combo1_->currentIndex();
     SMTP1_.MailSubject = Text2_->text().toStdString();

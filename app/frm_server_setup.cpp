@@ -183,7 +183,7 @@ void frmServerSetup::Command1_Click(int index) {
 }
 
 void frmServerSetup::FillServer(const SubmissionServer& server) {
-    Security_->Choose(SecuritySetting(server.Security));
+    Security_->Choose(server.Security);
     Text1_[kServerField]->setText(QString::fromStdString(server.Host));
     Text1_[kServerField]->setCursorPosition(0);
     Text1_[kPortField]->setText(QString::number(server.Port));

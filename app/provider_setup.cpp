@@ -10,7 +10,7 @@ QString ServerText(const SubmissionServer& server) {
     return QString("%1, порт %2, %3")
         .arg(QString::fromStdString(server.Host))
         .arg(server.Port)
-        .arg(QString::fromUtf8(SecurityName(server.Security)));
+        .arg(QString::fromUtf8(DisplayText(server.Security)));
 }
 
 }  // namespace

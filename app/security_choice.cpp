@@ -62,8 +62,8 @@ QString SecurityChoice::SettingText() const {
     return QString::number(Combo_->currentIndex());
 }
 
-void SecurityChoice::Choose(int32_t security) {
-    Combo_->setCurrentIndex(security);
+void SecurityChoice::Choose(Security security) {
+    Combo_->setCurrentIndex(static_cast<int>(security));
     UpdateWarning();
     emit Changed();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/security.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,9 +28,9 @@ class SecurityChoice : public QObject {
     void Load(const QString& stored);
     // "0", "1" or "2".
     QString SettingText() const;
-    // Chooses the entry of that stored value for the user (Changed follows); the port is left as
+    // Chooses that entry for the user (Changed follows); the port is left as
     // it is.
-    void Choose(int32_t security);
+    void Choose(Security security);
 
   signals:
     // The user chose another entry.

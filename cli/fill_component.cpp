@@ -59,9 +59,9 @@ int32_t PortFromText(const std::string& text) {
 }
 
 // The stored "Security" is 0, 1 or 2; anything else is refused rather than read as no encryption.
-int32_t SecurityFromText(const std::string& text) {
-    if (text == "0" || text == "1" || text == "2") {
-        return text[0] - '0';
+Security SecurityFromText(const std::string& text) {
+    if (const std::optional<Security> security = SecurityFromSetting(text)) {
+        return *security;
     }
     throw InputError("the stored Security \"" + text + "\" is not 0, 1 or 2");
 }

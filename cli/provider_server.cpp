@@ -48,11 +48,11 @@ bool SetServerForProvider(SMTP& smtp, Progress progress) {
     }
     smtp.MailServer = server->Host;
     smtp.MailServerPort = server->Port;
-    smtp.Security = SecuritySetting(server->Security);
+    smtp.Security = server->Security;
     if (progress == Progress::Shown) {
         std::fprintf(stderr, "Сервер для %s: %s, порт %d, %s\n", domain.c_str(),
                      server->Host.c_str(), static_cast<int>(server->Port),
-                     SecurityName(server->Security).data());
+                     DisplayText(server->Security).data());
     }
     return true;
 }

@@ -85,19 +85,6 @@ std::optional<int32_t> ParsePriority(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<int32_t> ParseSecurity(std::string_view text) {
-    if (text == "none") {
-        return 0;
-    }
-    if (text == "starttls") {
-        return 1;
-    }
-    if (text == "ssl") {
-        return 2;
-    }
-    return std::nullopt;
-}
-
 // The option getopt_long has just stopped at, as the user wrote it.
 std::string OffendingOption(char* argv[]) {
     const std::string_view typed = argv[optind - 1];
@@ -199,7 +186,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
             case kTls:
-                options.Security = ParseSecurity(optarg);
+                options.Security = SecurityFromCommandLineWord(optarg);
                 if (!options.Security) {
                     return UsageError{"--tls must be none, starttls or ssl, not '" +
                                       std::string(optarg) + "'"};

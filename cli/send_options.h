@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
 #include <variant>
 #include <vector>
+#include "common/security.h"
 
 // The command line of quillpost-send, parsed but not yet acted on: no file is read here.
 namespace quillpost {
@@ -35,7 +37,7 @@ struct SendOptions {
     std::optional<std::string> FromName;
     std::optional<std::string> Login;
     std::optional<std::string> PasswordFile;
-    std::optional<int32_t> Security;  // the component's Security: 0 none, 1 STARTTLS, 2 SSL/TLS
+    std::optional<quillpost::Security> Security;
     std::optional<std::string> CaFile;
     std::optional<std::string> TrustedFingerprint;  // 64 hexadecimal digits
     std::optional<int32_t> Timeout;                 // seconds, at least 1

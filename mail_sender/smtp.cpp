@@ -109,7 +109,7 @@ void SMTP::Reset() {
     MailServer.clear();
     MailPriority = 3;
     Timeout = 0;
-    Security = 0;
+    Security = Security::None;
     CaFile.clear();
     TrustedCertificate.clear();
 }
@@ -232,7 +232,7 @@ void SMTP::ConnectAndWait() {
         Winsock1_->SetRemoteHost(MailServer);
         Winsock1_->SetRemotePort(MailServerPort);
         Winsock1_->Connect();
-        if (Security == 2) {
+        if (Security == Security::ImplicitTls) {
             StartImplicitTls();
         }
     } catch (const RaisedError& error) {

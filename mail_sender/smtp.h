@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/security.h"
 #include "common/typed_value.h"
 #include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -64,11 +65,11 @@ class SMTP {
     // of the message to go out, 10 minutes for the reply to the end of data. The greeting wait
     // keeps its 50 passes.
     int32_t Timeout = 0;
-    // Encryption: 0 none (the plain dialogue), 1 STARTTLS, 2 SSL/TLS (implicit TLS from the first
-    // byte). With 1 or 2 the server's certificate is checked against CaFile (a PEM file; empty for
+    // Encryption: none (the plain dialogue), STARTTLS, or implicit TLS from the first byte. With
+    // TLS the server's certificate is checked against CaFile (a PEM file; empty for
     // the system's authorities) and MailServer, and a certificate whose SHA-256 fingerprint is
     // TrustedCertificate is accepted whatever else its checks say.
-    int32_t Security = 0;
+    quillpost::Security Security = Security::None;
     std::string CaFile;
     std::string TrustedCertificate;
 
@@ -190,8 +191,8 @@ class SMTP {
     // MAIL FROM, once the message fits the server's SIZE.
     void SendSender();
 
-    // smtp_secure.cpp: encrypted submission (Security 1 and 2).
-    bool Encrypted() const { return Security == 1 || Security == 2; }
+    // smtp_secure.cpp: encrypted submission.
+    bool Encrypted() const { return Security != Security::None; }
     void StartImplicitTls();
     // Acts on the reply when encrypted submission owns it; false leaves it to the table.
     bool ActOnSecureReply(double code, const std::string& reply);

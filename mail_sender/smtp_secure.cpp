@@ -92,7 +92,7 @@ void SMTP::Authenticate() {
 // RFC 3207, section 4.2: after the handshake the client forgets what it knew of the server and
 // asks again.
 void SMTP::OnSecureConnect() {
-    if (Security != 1) {
+    if (Security != Security::StartTls) {
         return;  // implicit TLS: the greeting comes next
     }
     Capabilities_ = {};

@@ -58,10 +58,10 @@ Provider ReadRow(std::string_view line) {
         provider.Server.Port > 65535) {
         throw std::invalid_argument("the port is not a number from 1 to 65535");
     }
-    if (columns[4] == SecurityName(SubmissionSecurity::StartTls)) {
-        provider.Server.Security = SubmissionSecurity::StartTls;
-    } else if (columns[4] == SecurityName(SubmissionSecurity::ImplicitTls)) {
-        provider.Server.Security = SubmissionSecurity::ImplicitTls;
+    if (columns[4] == DisplayText(Security::StartTls)) {
+        provider.Server.Security = Security::StartTls;
+    } else if (columns[4] == DisplayText(Security::ImplicitTls)) {
+        provider.Server.Security = Security::ImplicitTls;
     } else {
         throw std::invalid_argument("the security is neither STARTTLS nor SSL/TLS");
     }

@@ -19,9 +19,8 @@ std::string LowerWithoutFinalDot(std::string_view name) {
     return lower;
 }
 
-std::string ServiceName(SubmissionSecurity security, const std::string& domain) {
-    return (security == SubmissionSecurity::ImplicitTls ? "_submissions._tcp."
-                                                        : "_submission._tcp.") +
+std::string ServiceName(Security security, const std::string& domain) {
+    return (security == Security::ImplicitTls ? "_submissions._tcp." : "_submission._tcp.") +
            domain;
 }
 
@@ -34,10 +33,10 @@ bool SubmissionDiscovery::Start(std::string_view domain, Completion done) {
     }
     domain_ = ascii->substr(1);
     done_ = std::move(done);
-    return Ask(SubmissionSecurity::ImplicitTls);
+    return Ask(Security::ImplicitTls);
 }
 
-bool SubmissionDiscovery::Ask(SubmissionSecurity security) {
+bool SubmissionDiscovery::Ask(Security security) {
     return lookup_.Start(
         ServiceName(security, domain_),
         [this, security](int32_t error, std::vector<ws2_32_dll::ServiceRecord> records) {
@@ -45,7 +44,7 @@ bool SubmissionDiscovery::Ask(SubmissionSecurity security) {
         });
 }
 
-void SubmissionDiscovery::OnRecords(SubmissionSecurity security, int32_t error,
+void SubmissionDiscovery::OnRecords(Security security, int32_t error,
                                     const std::vector<ws2_32_dll::ServiceRecord>& records) {
     if (const auto record = PreferredRecord(records); error == 0 && record) {
         Completion done = std::move(done_);
@@ -53,8 +52,8 @@ void SubmissionDiscovery::OnRecords(SubmissionSecurity security, int32_t error,
         return;
     }
     // A server that did not answer the first question would only make the user wait again.
-    if (security == SubmissionSecurity::ImplicitTls && error != winsock::WSATRY_AGAIN &&
-        Ask(SubmissionSecurity::StartTls)) {
+    if (security == Security::ImplicitTls && error != winsock::WSATRY_AGAIN &&
+        Ask(Security::StartTls)) {
         return;
     }
     Completion done = std::move(done_);

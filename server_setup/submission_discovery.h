@@ -24,8 +24,8 @@ class SubmissionDiscovery {
     bool Start(std::string_view domain, Completion done);
 
   private:
-    bool Ask(SubmissionSecurity security);
-    void OnRecords(SubmissionSecurity security, int32_t error,
+    bool Ask(Security security);
+    void OnRecords(Security security, int32_t error,
                    const std::vector<ws2_32_dll::ServiceRecord>& records);
 
     ws2_32_dll::ServiceLookup lookup_;

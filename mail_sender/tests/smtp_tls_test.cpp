@@ -35,13 +35,13 @@ using testing::TestCertificates;
 using testing::WireTap;
 using TlsStart = CaptureSmtpServer::TlsStart;
 
-constexpr int32_t kStartTls = 1;
-constexpr int32_t kSslTls = 2;
+constexpr Security kStartTls = Security::StartTls;
+constexpr Security kSslTls = Security::ImplicitTls;
 const std::string kLogin = "почтальон";
 const std::string kPassword = "пароль-секрет";
 
 // The message of testing::Address, encrypted as `security` says and checked against the test CA.
-void Address(SMTP& smtp, uint16_t port, int32_t security) {
+void Address(SMTP& smtp, uint16_t port, Security security) {
     testing::Address(smtp, port);
     smtp.Security = security;
     smtp.CaFile = TestCertificates::Get().Authority();
@@ -343,7 +343,7 @@ TEST(SmtpTls, AReplyInjectedInALaterSegmentEndsTheHandshake) {
 // One conversation with a scripted server, and what the client must have said.
 struct Scripted {
     const char* Name;
-    int32_t Security;
+    quillpost::Security Security;
     bool Authenticates;
     const char* Script;
     const char* Error;  // a part of the ErrorSend text, or "" for a message that is sent

@@ -8,7 +8,7 @@
 namespace quillpost {
 namespace {
 
-using enum SubmissionSecurity;
+using enum Security;
 
 TEST(ProviderTableTest, KnownDomainsFindTheirProvider) {
     const struct {

@@ -9,7 +9,7 @@ namespace quillpost {
 namespace {
 
 using namespace std::chrono_literals;
-using enum SubmissionSecurity;
+using enum Security;
 using testing::FakeDnsServer;
 using ws2_32_dll::ServiceRecord;
 
