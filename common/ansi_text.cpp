@@ -3,8 +3,11 @@
 #include <iconv.h>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "common/utf8.h"
 
 namespace quillpost {
 namespace {
@@ -53,75 +56,6 @@ const CodePageTable& Table() {
     return table;
 }
 
-// Decodes one UTF-8 sequence at text[i], advancing i; a malformed sequence gives one invalid unit
-// for its lead byte. An overlong form is malformed too: "\xC0\x8A" must not pass a check for line
-// breaks in the UTF-8 text and then become a line feed in the code page.
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-constexpr char32_t kSmallestOfLength[] = {0, 0x80, 0x800, 0x10000};
-
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return kInvalid;
-    }
-    if (i + extra > text.size()) {
-        return kInvalid;
-    }
-    for (int k = 0; k < extra; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return kInvalid;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < kSmallestOfLength[extra]) {
-        return kInvalid;
-    }
-    i += extra;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <typename Buffer>
 void AppendAnsiTo(Buffer& out, std::string_view text) {
     if (IsAscii(text)) {
@@ -131,8 +65,8 @@ void AppendAnsiTo(Buffer& out, std::string_view text) {
     const CodePageTable& table = Table();
     std::size_t i = 0;
     while (i < text.size()) {
-        const char32_t cp = NextCodePoint(text, i);
-        out.push_back(cp == kInvalid ? kReplacement : table.FromUnicode(cp));
+        const std::optional<char32_t> cp = NextCodePoint(text, i);
+        out.push_back(cp ? table.FromUnicode(*cp) : kReplacement);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace quillpost {
 
 // The UTF-8 text as code-page bytes; a character the code page cannot show becomes "?", and so
-// does each byte of a malformed UTF-8 sequence.
+// does each byte of a sequence that NextCodePoint (common/utf8.h) finds malformed.
 std::string ToAnsi(std::string_view text);
 
 // Appends ToAnsi(text) to out without a temporary copy.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/ansi_text.h"
+#include "common/utf8.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace quillpost;
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(text.size() <= 3 * input.size(), "at most 3 UTF-8 bytes a byte");
 
     // The input as text the user typed.
+    Require(CodePoints(input).has_value() == IsUtf8(input),
+            "the decoder takes exactly the well-formed UTF-8");
     const std::string bytes = ToAnsi(input);
     Require(bytes.size() == AnsiLength(input), "AnsiLength counts what ToAnsi gives");
     Require(bytes.size() <= input.size(), "never more bytes than the UTF-8 text");

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "common/ansi_text.h"
+#include "common/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "message/code_page_conversion.h"
 
@@ -24,6 +26,20 @@ constexpr std::array<int32_t, 29> kOffered = {
 
 bool IsOffered(int32_t codePage) {
     return std::find(kOffered.begin(), kOffered.end(), codePage) != kOffered.end();
+}
+
+// The bytes with each byte of a malformed UTF-8 sequence written as U+FFFD.
+std::string WithReplacementCharacters(std::string_view bytes) {
+    std::string replaced;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t start = i;
+        if (NextCodePoint(bytes, i)) {
+            replaced.append(bytes.substr(start, i - start));
+        } else {
+            replaced += "\xEF\xBF\xBD";
+        }
+    }
+    return replaced;
 }
 
 }  // namespace
@@ -53,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::string expected = bytes;
         std::replace(expected.begin(), expected.end(), '\x98', '0');
         Require(ToAnsi(result) == expected, "windows-1251 to itself keeps every defined byte");
+    }
+    // iconv reads code page 65001 as the decoder of every other conversion does.
+    if (from == kUtf8 && to == kUtf8 && !result.empty()) {
+        Require(ToAnsi(result) == WithReplacementCharacters(bytes),
+                "UTF-8 to itself replaces exactly the bytes of malformed sequences");
     }
     // Through UTF-8 nothing is lost: the detour gives what the direct way gives.
     if (from != kUtf8 && to != kUtf8) {

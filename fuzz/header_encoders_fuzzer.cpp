@@ -188,6 +188,12 @@ void CheckEncodedWords(const std::string& text, MessageCharset charset) {
     Require(LongestLine(folded) <= 1 + kMaxEncodedWord, "folded words stand one a line");
 }
 
+// The code page and UTF-8 replace the same bytes of the text: those of malformed sequences.
+void CheckCharsetsAgree(const std::string& text) {
+    Require(ToAnsi(InCharset(text, MessageCharset::Utf8)) == ToAnsi(text),
+            "the code page and UTF-8 read the text alike");
+}
+
 // The attachment name parameters read back to the name.
 void CheckNameParameters(const std::string& name, MessageCharset charset) {
     const std::string bytes = InCharset(name, charset);
@@ -275,6 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     CheckQuotedPrintable(body);
+    for (const std::string& text : {smtp.MailFromName, smtp.MailSubject, smtp.MailBody}) {
+        CheckCharsetsAgree(text);
+    }
 
     const std::optional<std::string> refused = smtp.PrepareMessage();
     Require(refused.has_value() == lineBreakInName,

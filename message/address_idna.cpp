@@ -3,8 +3,9 @@
 #include <idn2.h>
 
 #include <memory>
+#include <vector>
 
-#include "message/message_charset.h"
+#include "common/utf8.h"
 
 namespace quillpost {
 
@@ -13,11 +14,18 @@ std::optional<std::string> WithAsciiDomain(std::string_view address) {
     if (at == std::string_view::npos || IsAscii(address.substr(at + 1))) {
         return std::string(address);
     }
-    const std::string domain(address.substr(at + 1));
+    // The domain is read as text by the decoder every conversion uses, so that a byte the
+    // message would show as "?" is no part of a name; libidn2 gets the code points.
+    const std::optional<std::u32string> domain = CodePoints(address.substr(at + 1));
+    if (!domain) {
+        return std::nullopt;
+    }
+    std::vector<uint32_t> codePoints(domain->begin(), domain->end());
+    codePoints.push_back(0);
     char* converted = nullptr;
     // Non-transitional processing, as current browsers and mail programs do: "ß" stays "ß".
     const int status =
-        idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+        idn2_to_ascii_4z(codePoints.data(), &converted, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
     const std::unique_ptr<char, decltype(&idn2_free)> owned(converted, &idn2_free);
     if (status != IDN2_OK) {
         return std::nullopt;

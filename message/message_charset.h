@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf8.h"
+
 // The character set of a message's text: the system's code page, windows-1251, or UTF-8 for a
 // message whose text holds a character that windows-1251 lacks. One message has one.
 namespace quillpost {
 
 enum class MessageCharset { Windows1251, Utf8 };
-
-// Whether every byte of the text is ASCII.
-bool IsAscii(std::string_view text);
 
 // Whether every character of the UTF-8 text exists in windows-1251. A malformed sequence counts
 // as fitting: it becomes "?" in either character set.
@@ -27,7 +26,7 @@ std::string InCharset(std::string_view text, MessageCharset charset);
 // Whether the byte of a text in the charset starts a character (in UTF-8, is no continuation
 // byte), so that a text may be cut before it.
 inline bool StartsCharacter(uint8_t byte, MessageCharset charset) {
-    return charset == MessageCharset::Windows1251 || (byte & 0xC0) != 0x80;
+    return charset == MessageCharset::Windows1251 || !IsContinuationByte(byte);
 }
 
 }  // namespace quillpost

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "common/utf8.h"
 #include "message/attachment_file.h"
 #include "message/attachment_name.h"
 #include "message/base64.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "message/quoted_printable.h"
 
 namespace quillpost {
@@ -20,18 +21,13 @@ bool HasLongLine(std::string_view text) {
     return false;
 }
 
-bool HasEightBitByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 }  // namespace
 
 TextPartBody EncodeTextPart(std::string body) {
     if (HasLongLine(body)) {
         return {"quoted-printable", EncodeQuotedPrintable(body)};
     }
-    return {HasEightBitByte(body) ? "8bit" : "7bit", std::move(body)};
+    return {IsAscii(body) ? "7bit" : "8bit", std::move(body)};
 }
 
 }  // namespace quillpost

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "common/utf8.h"
 #include "message/address_idna.h"
-#include "message/message_charset.h"
 
 namespace quillpost {
 namespace {

@@ -56,5 +56,14 @@ TEST(AddressIdnaTest, DomainsThatIdnaRefusesGiveNothing) {
     }
 }
 
+// A domain is read by the same decoder as every other text: a surrogate, a lead byte beyond
+// U+10FFFF or an overlong "." is no character of a name.
+TEST(AddressIdnaTest, DomainsOfMalformedUtf8GiveNothing) {
+    for (const std::string address : {"a@\xed\xa0\x80.\xd1\x80\xd1\x84", "a@\xf5\x80\x80\x80.рф",
+                                      "a@пример\xc0\xae\xd1\x80\xd1\x84", "a@пример.\xd1"}) {
+        EXPECT_EQ(WithAsciiDomain(address), std::nullopt) << address;
+    }
+}
+
 }  // namespace
 }  // namespace quillpost
