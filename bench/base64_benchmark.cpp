@@ -12,9 +12,9 @@
 #include <random>
 
 #include "message/base64.h"
+#include "message/base64_helpers.h"
 #include "message/base64_lines.h"
 #include "message/base64_lines_p.h"
-#include "message/line_breaks.h"
 #include "message/message_composer.h"
 
 namespace quillpost {

@@ -8,9 +8,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "message/base64.h"
+#include "message/base64_helpers.h"
 #include "message/base64_lines.h"
 #include "message/base64_lines_p.h"
-#include "message/line_breaks.h"
 
 using namespace quillpost;
 using fuzz::Require;

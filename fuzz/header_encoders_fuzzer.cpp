@@ -18,7 +18,7 @@
 #include "fuzz/input_fields.h"
 #include "mail_sender/smtp.h"
 #include "message/attachment_name.h"
-#include "message/base64.h"
+#include "message/base64_helpers.h"
 #include "message/encoded_words.h"
 #include "message/line_breaks.h"
 #include "message/message_charset.h"

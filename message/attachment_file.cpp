@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "message/attachment_error.h"
-#include "message/page_aligned_buffer.h"
 
 namespace quillpost {
 
@@ -52,16 +51,6 @@ void AttachmentFile::ReadAt(std::size_t offset, std::span<uint8_t> into) const {
             throw AttachmentError(path_);
         }
         filled += static_cast<std::size_t>(got);
-    }
-}
-
-void AttachmentFile::ReadBlocks(
-    std::size_t blockSize, const std::function<void(std::span<const uint8_t>)>& consume) const {
-    const PageAlignedBuffer block(std::min(blockSize, size_));
-    for (std::size_t offset = 0; offset < size_; offset += block.Data().size()) {
-        const auto filled = block.Data().first(std::min(block.Data().size(), size_ - offset));
-        ReadAt(offset, filled);
-        consume(filled);
     }
 }
 

@@ -2,14 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
 namespace quillpost {
 
 // A regular file opened for reading as raw bytes; opening never creates it. Its size is taken
-// when it is opened, and that many bytes are what ReadBlocks reads, however the file changes.
+// when it is opened, and that many bytes are what ReadAt reads, however the file changes.
 class AttachmentFile {
   public:
     // Throws AttachmentError when path names no regular file that can be opened for reading.
@@ -30,12 +29,6 @@ class AttachmentFile {
     // Fills into with the file's bytes from offset on; may be called from several threads at
     // once. Throws AttachmentError when a read fails or the file ends early.
     void ReadAt(std::size_t offset, std::span<uint8_t> into) const;
-
-    // Hands the Size() bytes from the start of the file to consume in order, in blocks of
-    // blockSize bytes (the last one shorter). Throws AttachmentError when a read fails or the
-    // file ends early.
-    void ReadBlocks(std::size_t blockSize,
-                    const std::function<void(std::span<const uint8_t>)>& consume) const;
 
   private:
     std::string path_;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
-#include "message/attachment_file.h"
 
 namespace quillpost {
 namespace {
@@ -49,53 +48,6 @@ void EncodeBase64Into(std::span<const uint8_t> input, uint8_t* out) {
 Bytes EncodeBase64(std::span<const uint8_t> input) {
     Bytes out(EncodedBase64Length(input.size()));
     EncodeBase64Into(input, out.data());
-    return out;
-}
-
-std::string EncodeFileBase64(const std::string& path) {
-    const AttachmentFile file(path);
-    std::string codes(EncodedBase64Length(file.Size()), '\0');
-    auto* out = reinterpret_cast<uint8_t*>(codes.data());
-    file.ReadBlocks(kBase64FileBlockSize, [&out](std::span<const uint8_t> block) {
-        EncodeBase64Into(block, out);
-        out += EncodedBase64Length(block.size());
-    });
-    return codes;
-}
-
-Bytes DecodeBase64(std::span<const uint8_t> input) {
-    const std::size_t length = input.size();
-    std::size_t padding = 0;
-    if (length >= 1 && input[length - 1] == '=') {
-        padding = length >= 2 && input[length - 2] == '=' ? 2 : 1;
-    }
-    // An input shorter than its padding, or whose last group is incomplete, must not make the
-    // groups write past the output.
-    const std::size_t groups = length / 4;
-    // Zeroed: a padding character inside the input ends the decoding early.
-    Bytes out(groups * 3 > padding ? groups * 3 - padding : 0, 0);
-    auto put = [&out](std::size_t position, int value) {
-        if (position < out.size()) {
-            out[position] = static_cast<uint8_t>(value);
-        }
-    };
-    for (std::size_t g = 0; g < groups; ++g) {
-        const uint8_t* codes = input.data() + 4 * g;
-        const int x0 = Base64Value(codes[0]);
-        const int x1 = Base64Value(codes[1]);
-        const int x2 = Base64Value(codes[2]);
-        const int x3 = Base64Value(codes[3]);
-        const std::size_t o = 3 * g;
-        put(o, (x0 << 2) | ((x1 >> 4) & 3));
-        if (x2 == kBase64Padding) {
-            break;
-        }
-        put(o + 1, ((x1 & 15) << 4) | ((x2 >> 2) & 15));
-        if (x3 == kBase64Padding) {
-            break;
-        }
-        put(o + 2, ((x2 & 3) << 6) | x3);
-    }
     return out;
 }
 

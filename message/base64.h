@@ -25,26 +25,6 @@ inline constexpr std::array<uint8_t, 64> Base64Alphabet = [] {
     return alphabet;
 }();
 
-// What a character stands for in Base64Values: 64 marks "=" padding, 255 no Base64 character.
-inline constexpr uint8_t kBase64Padding = 64;
-inline constexpr uint8_t kNotBase64 = 255;
-
-// The 6-bit value of each character code from 0 to 233, kBase64Padding for "=" and kNotBase64
-// for every other code. Codes from 234 to 255 have no entry; Base64Value gives them kNotBase64.
-inline constexpr std::array<uint8_t, 234> Base64Values = [] {
-    std::array<uint8_t, 234> values{};
-    values.fill(kNotBase64);
-    for (int value = 0; value < 64; ++value) {
-        values[Base64Alphabet[value]] = static_cast<uint8_t>(value);
-    }
-    values['='] = kBase64Padding;
-    return values;
-}();
-
-inline constexpr uint8_t Base64Value(uint8_t code) {
-    return code < Base64Values.size() ? Base64Values[code] : kNotBase64;
-}
-
 // Base64 lines of a message body carry 76 codes (RFC 2045 section 6.8), which encode 57 bytes.
 inline constexpr std::size_t kBase64LineLength = 76;
 inline constexpr std::size_t kBase64LineBytes = 57;
@@ -63,21 +43,11 @@ void EncodeBase64Into(std::span<const uint8_t> input, uint8_t* out);
 // The Base64 codes of input, without line breaks; empty for empty input.
 Bytes EncodeBase64(std::span<const uint8_t> input);
 
-// The Base64 text of the whole file at path, in one line. Throws AttachmentError when the file
-// cannot be opened or read; never creates it.
-std::string EncodeFileBase64(const std::string& path);
-
-// The length of `length` bytes encoded and wrapped as WrapLines wraps: CR LF after every 76th code.
+// The length of `length` bytes encoded with CR LF after every 76th code, as attachments go out.
 constexpr std::size_t WrappedBase64Length(std::size_t length) {
     const std::size_t codes = EncodedBase64Length(length);
     return codes + 2 * (codes / kBase64LineLength);
 }
-
-// The decoded bytes of Base64 codes without line breaks: 3 bytes for each group of 4, less one
-// for each "=" at the end. Nothing is validated: a code that is no Base64 character takes part
-// in the bit operations with the value 255, a group with "=" ends the decoding, and an input
-// whose length is no multiple of 4 has its incomplete last group ignored.
-Bytes DecodeBase64(std::span<const uint8_t> input);
 
 // The text in the system's 8-bit code page, one byte per character.
 Bytes StringToBytes(const std::string& text);

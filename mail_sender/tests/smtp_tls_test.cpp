@@ -15,7 +15,7 @@
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "message/base64.h"
-#include "message/line_breaks.h"
+#include "message/base64_helpers.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"

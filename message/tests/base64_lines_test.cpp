@@ -8,8 +8,8 @@
 #include <string>
 
 #include "message/base64.h"
+#include "message/base64_helpers.h"
 #include "message/base64_lines_p.h"
-#include "message/line_breaks.h"
 
 namespace quillpost {
 namespace {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/ansi_text.h"
+#include "message/base64_helpers.h"
 
 namespace quillpost {
 namespace {

@@ -10,8 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "message/attachment_error.h"
-#include "message/base64.h"
-#include "message/line_breaks.h"
+#include "message/base64_helpers.h"
 #include "message/message_error.h"
 #include "message/tests/time_zone.h"
 #include "test_support/temporary_folder.h"

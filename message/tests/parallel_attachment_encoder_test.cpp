@@ -7,7 +7,7 @@
 
 #include "message/attachment_error.h"
 #include "message/base64.h"
-#include "message/line_breaks.h"
+#include "message/base64_helpers.h"
 #include "test_support/temporary_folder.h"
 
 namespace quillpost {
