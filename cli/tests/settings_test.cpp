@@ -124,18 +124,32 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
     EXPECT_EQ(messages[0].Password, "st0red");
 }
 
+// A stored value that cannot be used is refused with the compose window's text.
 TEST(SettingsTest, StoredSecurityOutOfRangeIsReported) {
     Store({.Security = "7"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_EQ(sent.Err, "quillpost-send: the stored Security \"7\" is not 0, 1 or 2\n");
+    EXPECT_EQ(sent.Err, "quillpost-send: Недопустимое значение шифрования: 7\n");
 }
 
 TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
     Store({.MailServerPort = "99999999999"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_EQ(sent.Err, "quillpost-send: the port \"99999999999\" is not usable: Overflow\n");
+    EXPECT_EQ(sent.Err,
+              "quillpost-send: Недопустимый SMTP-порт: «99999999999». Укажите число от 1 до "
+              "65535.\n");
+}
+
+// A port that fits 32 bits but no server: refused before anything connects, as the window does,
+// rather than left to the connection to fail.
+TEST(SettingsTest, StoredPortAbove65535IsRefusedWithTheWindowsText) {
+    Store({.MailServerPort = "70000"});
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Out, "");
+    EXPECT_EQ(sent.Err,
+              "quillpost-send: Недопустимый SMTP-порт: «70000». Укажите число от 1 до 65535.\n");
 }
 
 // The stored "Timeout" shortens the time limits; --timeout overrides it.
