@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cli/tests/sender_command.h"
+#include "common/security.h"
 #include "settings/settings_store.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
@@ -37,7 +38,7 @@ struct StoredSettings {
     std::string FromMail = "store@example.org";
     std::string AuthLogin = "storeuser";
     std::string AuthPassword = "st0red";
-    std::string Security = "0";
+    std::string Security = std::string(SettingText(quillpost::Security::None));
     std::string TrustedCertificate;
 };
 
@@ -112,7 +113,7 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
     tls.Certificate = TestCertificates::Get().SelfSigned();
     const CaptureSmtpServer server(tls);
     Store({.MailServerPort = std::to_string(server.Port()),
-           .Security = "2",
+           .Security = std::string(SettingText(Security::ImplicitTls)),
            .TrustedCertificate = TestCertificates::Fingerprint(tls.Certificate.Certificate)});
 
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
