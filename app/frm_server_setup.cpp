@@ -162,7 +162,7 @@ void frmServerSetup::Load() {
         fields_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
         fields_[i]->setCursorPosition(0);
     }
-    security_->Load(StoredSetting(kSecurityKey).value_or(""));
+    security_->Load(ReadSetting(kSecurityKey, ""));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     fields_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
