@@ -22,18 +22,15 @@
 #include "app/certificate_trust.h"
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
-#include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
-#include "common/numeric_value.h"
+#include "settings/send_settings.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
 namespace {
 
 constexpr char kTitle[] = "Quillpost";
-constexpr int kFromName = 0, kMailServer = 1, kMailServerPort = 2, kFromMail = 3, kAuthLogin = 4,
-              kAuthPassword = 5;
 
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, kTitle, text, QMessageBox::Ok, owner);
@@ -60,14 +57,14 @@ frmMain::frmMain()
     setWindowIcon(ProgramIcon());
     BuildMenus();
     BuildControls();
-    SMTP1_.Events.Sent = [this] { SMTP1_Sent(); };
-    SMTP1_.Events.ErrorSend = [this](const std::string& text) {
+    smtp_.Events.Sent = [this] { SMTP1_Sent(); };
+    smtp_.Events.ErrorSend = [this](const std::string& text) {
         SMTP1_ErrorSend(QString::fromStdString(text));
     };
-    SMTP1_.Events.StatusChange = [this](const std::string& text) {
+    smtp_.Events.StatusChange = [this](const std::string& text) {
         SMTP1_StatusChange(QString::fromStdString(text));
     };
-    SMTP1_.Events.MessageProgress = [this](int64_t bytesSent, int64_t bytesTotal) {
+    smtp_.Events.MessageProgress = [this](int64_t bytesSent, int64_t bytesTotal) {
         Status().SetProgress(bytesSent, bytesTotal);
     };
     Load();
@@ -107,53 +104,54 @@ void frmMain::BuildControls() {
         label->setObjectName(IndexedName("Label1", i));
         label->setGeometry(TwipsRect(120, 360 + 360 * i, 1335, 255));
     }
-    Text1_ = new QLineEdit(
+    recipients_ = new QLineEdit(
         "first@localhost.localdomain; second@localhost.localdomain; third@localhost.localdomain",
         frame);
-    Text1_->setObjectName("Text1");
-    Text1_->setGeometry(TwipsRect(1200, 360, 4935, 285));
+    recipients_->setObjectName("Text1");
+    recipients_->setGeometry(TwipsRect(1200, 360, 4935, 285));
     // The list is wider than the field: show its beginning, not its end.
-    Text1_->setCursorPosition(0);
-    Text2_ = new QLineEdit("Русская Тема", frame);
-    Text2_->setObjectName("Text2");
-    Text2_->setGeometry(TwipsRect(1200, 720, 4935, 285));
+    recipients_->setCursorPosition(0);
+    subject_ = new QLineEdit("Русская Тема", frame);
+    subject_->setObjectName("Text2");
+    subject_->setGeometry(TwipsRect(1200, 720, 4935, 285));
 
     auto* files = new QLabel("Файлы", frame);
     files->setObjectName("Label2");
     files->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     files->setGeometry(TwipsRect(120, 1080, 975, 375));
-    List1_ = new AttachmentList(frame);
-    List1_->setObjectName("List1");
-    List1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1_->setGeometry(TwipsRect(1200, 1080, 4935, 1230));
+    attachments_ = new AttachmentList(frame);
+    attachments_->setObjectName("List1");
+    attachments_->setSelectionMode(QAbstractItemView::SingleSelection);
+    attachments_->setGeometry(TwipsRect(1200, 1080, 4935, 1230));
 
     const char* buttonTexts[] = {"Добавить", "Убрать"};
-    for (int i = 0; i < int(Command2_.size()); ++i) {
-        Command2_[i] = new QPushButton(buttonTexts[i], frame);
-        Command2_[i]->setObjectName(IndexedName("Command2", i));
-        Command2_[i]->setGeometry(TwipsRect(6240, 1080 + 480 * i, 1575, 375));
-        connect(Command2_[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+    for (int i = 0; i < int(attachmentButtons_.size()); ++i) {
+        attachmentButtons_[i] = new QPushButton(buttonTexts[i], frame);
+        attachmentButtons_[i]->setObjectName(IndexedName("Command2", i));
+        attachmentButtons_[i]->setGeometry(TwipsRect(6240, 1080 + 480 * i, 1575, 375));
+        connect(attachmentButtons_[i], &QPushButton::clicked, this,
+                [this, i] { Command2_Click(i); });
     }
 
     auto* priority = new QLabel("Приоритет:", frame);
     priority->setObjectName("Label3");
     priority->setGeometry(TwipsRect(120, 2400, 1215, 255));
-    Combo1_ = new QComboBox(frame);
-    Combo1_->setObjectName("Combo1");
-    Combo1_->addItems({"Низкий", "Нормальный", "Высокий"});
-    Combo1_->setGeometry(TwipsRect(1200, 2400, 2535, 315));
+    priority_ = new QComboBox(frame);
+    priority_->setObjectName("Combo1");
+    priority_->addItems({"Низкий", "Нормальный", "Высокий"});
+    priority_->setGeometry(TwipsRect(1200, 2400, 2535, 315));
 
-    Text3_ = new QPlainTextEdit("Текст сообщения\n", client);
-    Text3_->setObjectName("Text3");
-    Text3_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text3_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text3_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text3_->setGeometry(TwipsRect(120, 3120, 7935, 2565));
+    body_ = new QPlainTextEdit("Текст сообщения\n", client);
+    body_->setObjectName("Text3");
+    body_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setGeometry(TwipsRect(120, 3120, 7935, 2565));
 }
 
 void frmMain::Load() {
-    List1_->addItem(QCoreApplication::applicationDirPath() + "/demo_file.jpg");
-    Combo1_->setCurrentIndex(1);
+    attachments_->addItem(QCoreApplication::applicationDirPath() + "/demo_file.jpg");
+    priority_->setCurrentIndex(1);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -165,61 +163,43 @@ void frmMain::Command2_Click(int index) {
     switch (index) {
         case 0:
             if (const QString file = ChooseAttachment(this); !file.isEmpty()) {
-                List1_->addItem(file);
+                attachments_->addItem(file);
             }
             break;
         case 1:
-            if (const QList<QListWidgetItem*> selected = List1_->selectedItems();
+            if (const QList<QListWidgetItem*> selected = attachments_->selectedItems();
                 !selected.isEmpty()) {
                 delete selected.front();
                 // Qt selects the next entry; the next click must not remove one nobody chose.
-                List1_->clearSelection();
+                attachments_->clearSelection();
             }
             break;
     }
 }
 
 void frmMain::mnuSend_Click() {
-    SMTP1_.Reset();
-    const auto setting = [this](int field) {
-        return ReadSetting(kServerSettings[field].Key,
-                           ServerSetup().FieldText(field).toStdString());
+    smtp_.Reset();
+    // The dialog's fields are the defaults; using it creates it hidden, loaded from the store.
+    const frmServerSetup& dialog = ServerSetup();
+    const SettingReader read = [&dialog](const std::string& key) {
+        std::optional<std::string> stored = StoredSetting(key);
+        return stored ? stored : dialog.ShownText(key);
     };
-    SMTP1_.MailFromName = setting(kFromName);
-    SMTP1_.MailServer = setting(kMailServer);
-    const QString port = QString::fromStdString(setting(kMailServerPort));
-    if (const std::optional<int> number = ServerPort(port)) {
-        SMTP1_.MailServerPort = *number;
-    } else {
-        ShowMessage(this, QMessageBox::Critical, InvalidPortMessage(port));
+    if (const std::optional<std::string> refusal = FillSendSettings(smtp_, read)) {
+        ShowMessage(this, QMessageBox::Critical, QString::fromStdString(*refusal));
         return;
     }
-    SMTP1_.MailFrom = setting(kFromMail);
-    SMTP1_.AuthLogin = setting(kAuthLogin);
-    SMTP1_.AuthPassword = setting(kAuthPassword);
-    const std::string security =
-        ReadSetting(kSecurityKey, ServerSetup().SecurityText().toStdString());
-    if (security != "0" && security != "1" && security != "2") {
-        ShowMessage(
-            this, QMessageBox::Critical,
-            QString("Недопустимое значение шифрования: %1").arg(QString::fromStdString(security)));
-        return;
-    }
-    SMTP1_.Security = *SecurityFromSetting(security);
-    SMTP1_.TrustedCertificate = ReadSetting(kTrustedCertificateKey, "");
-    SMTP1_.MailPriority = 4 - Combo1_->currentIndex();
-    SMTP1_.MailSubject = Text2_->text().toStdString();
-    SMTP1_.MailBody = WithCrLf(Text3_->toPlainText());
-    SMTP1_.MailTo = Text1_->text().toStdString();
-    // Not in the dialog: a shorter time limit for the replies, when the store holds one.
-    SMTP1_.Timeout = PositiveWholeNumber(ReadSetting(kTimeoutKey, ""));
-    for (int i = 0; i < List1_->count(); ++i) {
-        SMTP1_.Attachments.push_back(List1_->item(i)->text().toStdString());
+    smtp_.MailPriority = 4 - priority_->currentIndex();
+    smtp_.MailSubject = subject_->text().toStdString();
+    smtp_.MailBody = WithCrLf(body_->toPlainText());
+    smtp_.MailTo = recipients_->text().toStdString();
+    for (int i = 0; i < attachments_->count(); ++i) {
+        smtp_.Attachments.push_back(attachments_->item(i)->text().toStdString());
     }
     Status().CLear();
     Status().SetAbortEnabled(true);
     Status().show();
-    SMTP1_.Send();
+    smtp_.Send();
 }
 
 void frmMain::mnuServerSetup_Click() {
@@ -234,8 +214,8 @@ void frmMain::SMTP1_Sent() {
 }
 
 void frmMain::SMTP1_ErrorSend(const QString& description) {
-    Status().SetAbortEnabled(SMTP1_.Busy);
-    if (const auto& certificate = SMTP1_.RefusedCertificate()) {
+    Status().SetAbortEnabled(smtp_.Busy);
+    if (const auto& certificate = smtp_.RefusedCertificate()) {
         OfferCertificateTrust(this, description, QString::fromStdString(certificate->Sha256));
         return;
     }
@@ -244,11 +224,11 @@ void frmMain::SMTP1_ErrorSend(const QString& description) {
 
 void frmMain::SMTP1_StatusChange(const QString& description) {
     Status().Add(description);
-    Status().SetAbortEnabled(SMTP1_.Busy);
+    Status().SetAbortEnabled(smtp_.Busy);
 }
 
 void frmMain::AbortSend() {
-    SMTP1_.Abort();
+    smtp_.Abort();
     Status().Add("Отправка прервана");
 }
 

@@ -42,7 +42,7 @@ class frmMain : public QMainWindow {
     frmStatus* StatusWindow() const { return status_; }
     frmServerSetup* ServerSetupWindow() const { return serverSetup_; }
 
-    SMTP& SMTP1() { return SMTP1_; }
+    SMTP& SMTP1() { return smtp_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,15 +61,15 @@ class frmMain : public QMainWindow {
     frmStatus& Status();
     frmServerSetup& ServerSetup();
 
-    QLineEdit* Text1_ = nullptr;
-    QLineEdit* Text2_ = nullptr;
-    QListWidget* List1_ = nullptr;
-    std::array<QPushButton*, 2> Command2_{};
-    QComboBox* Combo1_ = nullptr;
-    QPlainTextEdit* Text3_ = nullptr;
+    QLineEdit* recipients_ = nullptr;                  // Text1
+    QLineEdit* subject_ = nullptr;                     // Text2
+    QListWidget* attachments_ = nullptr;               // List1
+    std::array<QPushButton*, 2> attachmentButtons_{};  // Command2(0..1): add, remove
+    QComboBox* priority_ = nullptr;                    // Combo1
+    QPlainTextEdit* body_ = nullptr;                   // Text3
     QPointer<frmStatus> status_;
     QPointer<frmServerSetup> serverSetup_;
-    SMTP SMTP1_;
+    SMTP smtp_;  // SMTP1
 };
 
 }  // namespace quillpost

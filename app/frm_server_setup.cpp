@@ -11,10 +11,10 @@
 #include "app/indexed_name.h"
 #include "app/provider_setup.h"
 #include "app/security_choice.h"
-#include "app/server_port.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "common/numeric_value.h"
+#include "settings/server_port.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -81,34 +81,33 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
         label->move(TwipsToPixels(place.LabelLeft), TwipsToPixels(place.Top));
         label->adjustSize();
 
-        Text1_[i] = new QLineEdit(kServerSettings[i].BuiltInText, frame);
-        Text1_[i]->setObjectName(IndexedName("Text1", i));
-        Text1_[i]->setGeometry(TwipsRect(place.FieldLeft, place.Top, place.FieldWidth, 285));
-        connect(Text1_[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        fields_[i] = new QLineEdit(kServerSettings[i].BuiltInText, frame);
+        fields_[i]->setObjectName(IndexedName("Text1", i));
+        fields_[i]->setGeometry(TwipsRect(place.FieldLeft, place.Top, place.FieldWidth, 285));
+        connect(fields_[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
     }
-    Text1_[kPasswordField]->setEchoMode(QLineEdit::Password);
-    Text1_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
-    Security_ = new SecurityChoice(frame, Text1_[kPortField], Text1_[kPasswordField]);
-    connect(Security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
-    connect(Text1_[kPasswordField], &QLineEdit::textEdited, this,
+    fields_[kPasswordField]->setEchoMode(QLineEdit::Password);
+    fields_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
+    security_ = new SecurityChoice(frame, fields_[kPortField], fields_[kPasswordField]);
+    connect(security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
+    connect(fields_[kPasswordField], &QLineEdit::textEdited, this,
             [this] { passwordTyped_ = true; });
 
     // In the band between the frame and the buttons; shown only when the stored password could
     // not be read.
-    PasswordWarning_ =
+    passwordWarning_ =
         new QLabel("Сохранённый пароль не удалось прочитать. Введите пароль заново.", this);
-    PasswordWarning_->setObjectName("PasswordWarning");
-    PasswordWarning_->setGeometry(TwipsRect(240, 3780, 4695, 255));
-    PasswordWarning_->setStyleSheet("color: #b00000");
-    PasswordWarning_->hide();
+    passwordWarning_->setObjectName("PasswordWarning");
+    passwordWarning_->setGeometry(TwipsRect(240, 3780, 4695, 255));
+    passwordWarning_->setStyleSheet("color: #b00000");
+    passwordWarning_->hide();
 
-    for (int i = 0; i < int(Command1_.size()); ++i) {
-        Command1_[i] = new QPushButton(kButtonPlaces[i].Text, this);
-        Command1_[i]->setObjectName(IndexedName("Command1", i));
-        Command1_[i]->setGeometry(
-            TwipsRect(kButtonPlaces[i].Left, 4080 + kProviderBand, 1215, 375));
-        Command1_[i]->setAutoDefault(false);
-        connect(Command1_[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    for (int i = 0; i < int(buttons_.size()); ++i) {
+        buttons_[i] = new QPushButton(kButtonPlaces[i].Text, this);
+        buttons_[i]->setObjectName(IndexedName("Command1", i));
+        buttons_[i]->setGeometry(TwipsRect(kButtonPlaces[i].Left, 4080 + kProviderBand, 1215, 375));
+        buttons_[i]->setAutoDefault(false);
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
 
     auto* providerButton = new QPushButton(this);
@@ -121,19 +120,31 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     providerSetup_ =
         new ProviderSetup(providerButton, providerStatus,
                           [this](const SubmissionServer& server) { FillServer(server); });
-    connect(Text1_[kAddressField], &QLineEdit::textChanged, providerSetup_,
+    connect(fields_[kAddressField], &QLineEdit::textChanged, providerSetup_,
             [this](const QString& address) { providerSetup_->SetAddress(address); });
 
     Load();
-    providerSetup_->SetAddress(Text1_[kAddressField]->text());
+    providerSetup_->SetAddress(fields_[kAddressField]->text());
 }
 
 QString frmServerSetup::FieldText(int index) const {
-    return Text1_.at(index)->text();
+    return fields_.at(index)->text();
 }
 
 QString frmServerSetup::SecurityText() const {
-    return Security_->SettingText();
+    return security_->SettingText();
+}
+
+std::optional<std::string> frmServerSetup::ShownText(const std::string& key) const {
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (key == kServerSettings[i].Key) {
+            return FieldText(i).toStdString();
+        }
+    }
+    if (key == kSecurityKey) {
+        return SecurityText().toStdString();
+    }
+    return std::nullopt;
 }
 
 void frmServerSetup::keyPressEvent(QKeyEvent* event) {
@@ -147,21 +158,21 @@ void frmServerSetup::keyPressEvent(QKeyEvent* event) {
 void frmServerSetup::Load() {
     for (int i = 0; i < kPasswordField; ++i) {
         const QString stored = QString::fromStdString(
-            ReadSetting(kServerSettings[i].Key, Text1_[i]->text().toStdString()));
-        Text1_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
-        Text1_[i]->setCursorPosition(0);
+            ReadSetting(kServerSettings[i].Key, fields_[i]->text().toStdString()));
+        fields_[i]->setText(i == kPortField ? PortAsNumber(stored) : stored);
+        fields_[i]->setCursorPosition(0);
     }
-    Security_->Load(QString::fromStdString(ReadSetting(kSecurityKey, "0")));
+    security_->Load(ReadSetting(kSecurityKey, ""));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
-    Text1_[kPasswordField]->setText(QString::fromStdString(password.Password));
+    fields_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
-    PasswordWarning_->setVisible(passwordUnreadable_);
+    passwordWarning_->setVisible(passwordUnreadable_);
     // Filling the fields enabled "Применить" through their change events.
-    Command1_[kApply]->setEnabled(false);
+    buttons_[kApply]->setEnabled(false);
 }
 
 void frmServerSetup::Text1_Change(int /*index*/) {
-    Command1_[kApply]->setEnabled(true);
+    buttons_[kApply]->setEnabled(true);
 }
 
 void frmServerSetup::Command1_Click(int index) {
@@ -176,23 +187,24 @@ void frmServerSetup::Command1_Click(int index) {
             break;
         case kApply:
             if (WriteAllSettings()) {
-                Command1_[kApply]->setEnabled(false);
+                buttons_[kApply]->setEnabled(false);
             }
             break;
     }
 }
 
 void frmServerSetup::FillServer(const SubmissionServer& server) {
-    Security_->Choose(server.Security);
-    Text1_[kServerField]->setText(QString::fromStdString(server.Host));
-    Text1_[kServerField]->setCursorPosition(0);
-    Text1_[kPortField]->setText(QString::number(server.Port));
+    security_->Choose(server.Security);
+    fields_[kServerField]->setText(QString::fromStdString(server.Host));
+    fields_[kServerField]->setCursorPosition(0);
+    fields_[kPortField]->setText(QString::number(server.Port));
 }
 
 bool frmServerSetup::WriteAllSettings() {
     // The dialog stays as it is after a refusal, so nothing the user typed is lost.
-    if (!ServerPort(FieldText(kPortField))) {
-        QMessageBox::critical(this, "Quillpost", InvalidPortMessage(FieldText(kPortField)));
+    const std::string port = FieldText(kPortField).toStdString();
+    if (!ServerPort(port)) {
+        QMessageBox::critical(this, "Quillpost", QString::fromStdString(InvalidPortMessage(port)));
         return false;
     }
     std::vector<std::pair<std::string, std::string>> values;

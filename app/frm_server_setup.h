@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <optional>
+#include <string>
 
 class QKeyEvent;
 class QLabel;
@@ -32,8 +34,11 @@ class frmServerSetup : public QDialog {
 
     // The present text of Text1(index).
     QString FieldText(int index) const;
-    // The "Шифрование" choice as stored: "0", "1" or "2".
+    // The "Шифрование" choice as stored: its setting text.
     QString SecurityText() const;
+    // What the dialog shows for a key of setting_keys.h: the text of its field, or for "Security"
+    // SecurityText; nullopt for a key it does not show.
+    std::optional<std::string> ShownText(const std::string& key) const;
 
   protected:
     // No button is the cancel button, so Escape does not close the dialog.
@@ -47,11 +52,11 @@ class frmServerSetup : public QDialog {
     bool WriteAllSettings();
     void FillServer(const SubmissionServer& server);
 
-    std::array<QLineEdit*, kFieldCount> Text1_{};
-    std::array<QPushButton*, 3> Command1_{};
+    std::array<QLineEdit*, kFieldCount> fields_{};  // Text1(0..5)
+    std::array<QPushButton*, 3> buttons_{};  // Command1(0..2): Ok, Отмена, Применить
     ProviderSetup* providerSetup_ = nullptr;
-    SecurityChoice* Security_ = nullptr;
-    QLabel* PasswordWarning_ = nullptr;
+    SecurityChoice* security_ = nullptr;
+    QLabel* passwordWarning_ = nullptr;
     bool passwordUnreadable_ = false;
     bool passwordTyped_ = false;
 };

@@ -33,9 +33,9 @@ class frmStatus : public QDialog {
     void AbortClicked();
 
   private:
-    QProgressBar* Progress_;
-    QPushButton* Abort_;
-    QPlainTextEdit* Text1_;
+    QProgressBar* progress_;
+    QPushButton* abortButton_;
+    QPlainTextEdit* log_;
     // The box itself turns CR LF into plain line breaks, so the log is kept here as written.
     QString text_;
 };

@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QString>
-#include <cstdint>
+#include <string_view>
 
 #include "common/security.h"
 
@@ -13,10 +13,11 @@ class QWidget;
 
 namespace quillpost {
 
-// The settings dialog's "Шифрование" choice: a label and a drop-down list ("Нет", "STARTTLS",
-// "SSL/TLS") beside the port field, stored as "Security" (0, 1, 2). Choosing one sets the port to
-// 25, 587 or 465 while the port holds one of those; a warning under the password field says the
-// password would go out unencrypted while "Нет" is chosen and a password is given.
+// The settings dialog's "Шифрование" choice: a label and a drop-down list of the Security values
+// by their display texts beside the port field, stored as "Security" by their setting texts.
+// Choosing one sets the port to its usual port while the port holds the usual port of any; a
+// warning under the password field says the password would go out unencrypted while
+// Security::None is chosen and a password is given.
 class SecurityChoice : public QObject {
     Q_OBJECT
 
@@ -24,12 +25,12 @@ class SecurityChoice : public QObject {
     // Places its widgets in frame, beside port and under password (both of frame).
     SecurityChoice(QWidget* frame, QLineEdit* port, QLineEdit* password);
 
-    // The stored text; anything but "1" or "2" shows as "Нет". The port is left as it is.
-    void Load(const QString& stored);
-    // "0", "1" or "2".
-    QString SettingText() const;
-    // Chooses that entry for the user (Changed follows); the port is left as
+    // The stored text; one that is no setting text shows as Security::None. The port is left as
     // it is.
+    void Load(std::string_view stored);
+    // The setting text of the chosen entry.
+    QString SettingText() const;
+    // Chooses that entry for the user (Changed follows); the port is left as it is.
     void Choose(Security security);
 
   signals:
@@ -37,13 +38,16 @@ class SecurityChoice : public QObject {
     void Changed();
 
   private:
-    void Chosen(int index);
+    // The list holds the entries in the order of kSecurities.
+    Security Chosen() const;
+    void Show(Security security);
+    void Activated();
     void UpdateWarning();
 
-    QComboBox* Combo_;
-    QLabel* Warning_;
-    QLineEdit* Port_;
-    QLineEdit* Password_;
+    QComboBox* list_;
+    QLabel* warning_;
+    QLineEdit* port_;
+    QLineEdit* password_;
 };
 
 }  // namespace quillpost

@@ -6,12 +6,11 @@
 
 namespace quillpost {
 
-// Fills the component exactly as the compose window does before Send: Reset; then MailFromName,
-// MailServer, MailServerPort, MailFrom, AuthLogin and AuthPassword, each from the command line,
-// else the settings store (unless ignored), else the built-in text; then Security, CaFile and
-// TrustedCertificate the same way (the store's "Security" and "TrustedCertificate"); then
-// MailPriority, MailSubject, MailBody and MailTo; then each attachment in order. Raises InputError
-// when the port text does not give a 32-bit number.
+// Fills the component as the compose window does before Send: Reset; the nine send settings
+// (settings/send_settings.h), each from the command line, else the settings store (unless
+// ignored), else the built-in text; CaFile from the command line; then MailPriority, MailSubject,
+// MailBody and MailTo; then each attachment in order. Raises InputError with the window's text
+// when a stored value cannot be used.
 void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inputs);
 
 }  // namespace quillpost

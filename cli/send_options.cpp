@@ -5,6 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "tls/certificate_summary.h"
@@ -125,6 +127,35 @@ UsageError RefusedOption() {
     return UsageError{"unknown option '" + std::string{'-', static_cast<char>(optopt)} + "'"};
 }
 
+// The --tls words as a list: "none, starttls or ssl".
+std::string TlsWords() {
+    std::string words;
+    for (std::size_t i = 0; i < std::size(kSecurities); ++i) {
+        words += i == 0 ? "" : i + 1 == std::size(kSecurities) ? " or " : ", ";
+        words += CommandLineWord(kSecurities[i]);
+    }
+    return words;
+}
+
+// The help's lines on encryption, from its heading to --tls with each word's usual port.
+std::string TlsUsage() {
+    std::string usage = "Encryption (default: the settings store, else " +
+                        std::string(CommandLineWord(Security::None)) +
+                        "):\n"
+                        "      --tls MODE             " +
+                        TlsWords() +
+                        "; with TLS the server's\n"
+                        "                             certificate is checked and nothing goes "
+                        "out in clear\n";
+    for (Security security : kSecurities) {
+        std::string word(CommandLineWord(security));
+        word.resize(10, ' ');
+        usage += "                               " + word + "usually port " +
+                 std::to_string(UsualPort(security)) + "\n";
+    }
+    return usage;
+}
+
 }  // namespace
 
 std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
@@ -188,7 +219,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case kTls:
                 options.Security = SecurityFromCommandLineWord(optarg);
                 if (!options.Security) {
-                    return UsageError{"--tls must be none, starttls or ssl, not '" +
+                    return UsageError{"--tls must be " + TlsWords() + ", not '" +
                                       std::string(optarg) + "'"};
                 }
                 break;
@@ -281,11 +312,8 @@ Server and sender (default: the settings store, else the built-in texts):
                              settings store's "Timeout", else 5 minutes a command and
                              10 minutes for the message)
 
-Encryption (default: the settings store, else none):
-      --tls MODE             none, starttls (port 587 as a rule) or ssl (implicit TLS, port
-                             465); with TLS the server's certificate is checked and nothing
-                             goes out in clear
-      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+)" + TlsUsage() +
+           R"(      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
       --trust-fingerprint SHA256
                              accept the server certificate with this SHA-256 fingerprint
                              whatever else its checks say

@@ -10,15 +10,21 @@ struct ServerSetting {
     const char* BuiltInText;
 };
 
-// The six server settings in the order they are shown, read and written.
-inline constexpr ServerSetting kServerSettings[] = {
-    {"FromName", "Quillpost"},           {"MailServer", "localhost"}, {"MailServerPort", "25"},
-    {"FromMail", "quillpost@localhost"}, {"AuthLogin", "quillpost"},  {"AuthPassword", ""},
-};
-
+inline constexpr char kFromNameKey[] = "FromName";
+inline constexpr char kMailServerKey[] = "MailServer";
+inline constexpr char kMailServerPortKey[] = "MailServerPort";
+inline constexpr char kFromMailKey[] = "FromMail";
+inline constexpr char kAuthLoginKey[] = "AuthLogin";
 inline constexpr char kPasswordKey[] = "AuthPassword";
 
-// Beside the six: the encryption (0 none, 1 STARTTLS, 2 SSL/TLS; missing means 0), the
+// The six server settings in the order they are shown, read and written.
+inline constexpr ServerSetting kServerSettings[] = {
+    {kFromNameKey, "Quillpost"},  {kMailServerKey, "localhost"},
+    {kMailServerPortKey, "25"},   {kFromMailKey, "quillpost@localhost"},
+    {kAuthLoginKey, "quillpost"}, {kPasswordKey, ""},
+};
+
+// Beside the six: the encryption (a setting text of common/security.h; missing means none), the
 // SHA-256 fingerprint of the one server certificate the user chose to trust, and a shorter time
 // limit in seconds for the server's replies (missing means the default limits).
 inline constexpr char kSecurityKey[] = "Security";

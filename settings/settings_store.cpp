@@ -50,12 +50,19 @@ bool MakeFileForTheUserAlone(const QString& path) {
 
 }  // namespace
 
-std::string ReadSetting(const std::string& key, const std::string& defaultValue) {
-    if (key == kPasswordKey) {
-        return ReadPassword(defaultValue).Password;
-    }
+std::optional<std::string> StoredSetting(const std::string& key) {
     const QVariant value = OpenStore().value(StoreKey(key));
-    return value.isValid() ? value.toString().toStdString() : defaultValue;
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    if (key == kPasswordKey) {
+        return UnprotectPassword(value.toString().toStdString()).Password;
+    }
+    return value.toString().toStdString();
+}
+
+std::string ReadSetting(const std::string& key, const std::string& defaultValue) {
+    return StoredSetting(key).value_or(defaultValue);
 }
 
 StoredPassword ReadPassword(const std::string& defaultValue) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,8 +20,11 @@ class SettingsStoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The value stored under the key, or defaultValue when the key is not stored. A stored password
-// is unprotected; a sealed one that does not open gives the empty text (see ReadPassword).
+// The value stored under the key, or nullopt when the key is not stored. A stored password is
+// unprotected; a sealed one that does not open gives the empty text (see ReadPassword).
+std::optional<std::string> StoredSetting(const std::string& key);
+
+// StoredSetting, or defaultValue when the key is not stored.
 std::string ReadSetting(const std::string& key, const std::string& defaultValue);
 
 struct StoredPassword {

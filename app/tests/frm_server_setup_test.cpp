@@ -14,6 +14,7 @@
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "common/security.h"
 #include "settings/settings_store.h"
 #include "socket_service/resolver_testing_p.h"
 #include "test_support/fake_dns_server.h"
@@ -333,7 +334,7 @@ class FrmServerSetupTest : public QObject {
         QTest::mouseClick(ProviderButton(dialog), Qt::LeftButton);
         QCOMPARE(dialog.FieldText(1), QString("smtp.gmail.com"));
         QCOMPARE(dialog.FieldText(2), QString("465"));
-        QCOMPARE(dialog.SecurityText(), QString("2"));
+        QCOMPARE(dialog.SecurityText(), QString::fromUtf8(SettingText(Security::ImplicitTls)));
         QVERIFY(ProviderStatus(dialog)->text().contains("smtp.gmail.com, порт 465, SSL/TLS"));
         QVERIFY(ProviderStatus(dialog)->text().contains(
             "<a href=\"https://support.google.com/accounts/answer/185833\">"));
@@ -346,25 +347,23 @@ class FrmServerSetupTest : public QObject {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("port");
-        QTest::addColumn<QString>("security");
+        QTest::addColumn<Security>("security");
         QTest::addColumn<QString>("status");
         QTest::newRow("found") << "ivan@quillpost.test"
                                << "mail.quillpost.test"
-                               << "587"
-                               << "1"
+                               << "587" << Security::StartTls
                                << "Найден сервер: mail.quillpost.test, порт 587, STARTTLS.";
         QTest::newRow("not found")
             << "ivan@nowhere.test"
             << "localhost"
-            << "25"
-            << "0"
+            << "25" << Security::None
             << "Не удалось определить сервер для nowhere.test: укажите его вручную";
     }
     void unlistedDomainIsLookedUpWithoutBlocking() {
         QFETCH(QString, address);
         QFETCH(QString, server);
         QFETCH(QString, port);
-        QFETCH(QString, security);
+        QFETCH(Security, security);
         QFETCH(QString, status);
         const testing::FakeDnsServer dns(
             {}, {{"_submission._tcp.quillpost.test.", {{0, 0, 587, "mail.quillpost.test."}}}});
@@ -381,7 +380,7 @@ class FrmServerSetupTest : public QObject {
         QVERIFY(ProviderButton(dialog)->isEnabled());
         QCOMPARE(dialog.FieldText(1), server);
         QCOMPARE(dialog.FieldText(2), port);
-        QCOMPARE(dialog.SecurityText(), security);
+        QCOMPARE(dialog.SecurityText(), QString::fromUtf8(SettingText(security)));
     }
 
     void changedAddressDropsTheLookUpUnderWay() {

@@ -15,6 +15,7 @@
 #include "app/qt_loop_host.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
+#include "common/security.h"
 #include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
@@ -39,10 +40,15 @@ QLineEdit* Field(const QWidget& dialog, int index) {
     return dialog.findChild<QLineEdit*>(QString("Text1(%1)").arg(index));
 }
 
-// As the user chooses: the entry and its activation.
-void Choose(const QWidget& dialog, int index) {
+// As the user chooses: the entry shown with that text, and its activation.
+void Choose(const QWidget& dialog, Security security) {
+    const int index = Choice(dialog)->findText(QString::fromUtf8(DisplayText(security)));
     Choice(dialog)->setCurrentIndex(index);
     emit Choice(dialog)->activated(index);
+}
+
+QString StoredText(Security security) {
+    return QString::fromUtf8(SettingText(security));
 }
 
 bool WarningShown(const QWidget& dialog) {
@@ -69,25 +75,25 @@ class SecurityWindowsTest : public QObject {
 
     void choosingAModeSetsItsPortWhileThePortIsAUsualOne_data() {
         QTest::addColumn<QString>("port");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Security>("mode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("25 to STARTTLS") << "25" << 1 << "587";
-        QTest::newRow("25 to SSL/TLS") << "25" << 2 << "465";
-        QTest::newRow("465 to STARTTLS") << "465" << 1 << "587";
-        QTest::newRow("587 to none") << "587" << 0 << "25";
-        QTest::newRow("another port stays") << "2525" << 2 << "2525";
-        QTest::newRow("an empty port stays") << "" << 1 << "";
+        QTest::newRow("25 to STARTTLS") << "25" << Security::StartTls << "587";
+        QTest::newRow("25 to SSL/TLS") << "25" << Security::ImplicitTls << "465";
+        QTest::newRow("465 to STARTTLS") << "465" << Security::StartTls << "587";
+        QTest::newRow("587 to none") << "587" << Security::None << "25";
+        QTest::newRow("another port stays") << "2525" << Security::ImplicitTls << "2525";
+        QTest::newRow("an empty port stays") << "" << Security::StartTls << "";
     }
     void choosingAModeSetsItsPortWhileThePortIsAUsualOne() {
         QFETCH(QString, port);
-        QFETCH(int, mode);
+        QFETCH(Security, mode);
         QFETCH(QString, expected);
         frmServerSetup dialog(nullptr);
         QCOMPARE(Choice(dialog)->currentText(), QString("Нет"));
         Field(dialog, kPortField)->setText(port);
         Choose(dialog, mode);
         QCOMPARE(dialog.FieldText(kPortField), expected);
-        QCOMPARE(dialog.SecurityText(), QString::number(mode));
+        QCOMPARE(dialog.SecurityText(), StoredText(mode));
         QVERIFY(dialog.findChild<QPushButton*>("Command1(2)")->isEnabled());
     }
 
@@ -114,9 +120,9 @@ class SecurityWindowsTest : public QObject {
         QVERIFY(WarningShown(dialog));
         QCOMPARE(dialog.findChild<QLabel*>("UnencryptedPasswordWarning")->text(),
                  QString("Пароль будет передан без шифрования"));
-        Choose(dialog, 1);
+        Choose(dialog, Security::StartTls);
         QVERIFY(!WarningShown(dialog));
-        Choose(dialog, 0);
+        Choose(dialog, Security::None);
         QVERIFY(WarningShown(dialog));
         Field(dialog, kPasswordField)->clear();
         QVERIFY(!WarningShown(dialog));
@@ -125,14 +131,28 @@ class SecurityWindowsTest : public QObject {
     void theChoiceIsStoredAndLoaded() {
         {
             frmServerSetup dialog(nullptr);
-            Choose(dialog, 2);
+            Choose(dialog, Security::ImplicitTls);
             dialog.findChild<QPushButton*>("Command1(0)")->click();
         }
-        QCOMPARE(ReadSetting("Security", ""), std::string("2"));
+        QCOMPARE(ReadSetting("Security", ""), std::string(SettingText(Security::ImplicitTls)));
         QCOMPARE(ReadSetting("MailServerPort", ""), std::string("465"));
         frmServerSetup dialog(nullptr);
         QCOMPARE(Choice(dialog)->currentText(), QString("SSL/TLS"));
         QVERIFY(!dialog.findChild<QPushButton*>("Command1(2)")->isEnabled());
+    }
+
+    // The same text as quillpost-send gives for it.
+    void aStoredSecurityThatIsNoChoiceIsRefusedBeforeAnythingStarts() {
+        WriteSetting("MailServer", "127.0.0.1");
+        WriteSetting("Security", "7");
+        frmMain window;
+        MessageBoxWatcher watcher;
+        window.findChild<QAction*>("mnuSend")->trigger();
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QCOMPARE(watcher.Seen()[0].Text, QString("Недопустимое значение шифрования: 7"));
+        QVERIFY(window.StatusWindow() == nullptr);
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
     }
 
     // The system's store knows no test certificate: the first send is refused, the user trusts
@@ -146,12 +166,12 @@ class SecurityWindowsTest : public QObject {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<frmServerSetup*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            Choose(*dialog, 2);
+            Choose(*dialog, Security::ImplicitTls);
             Field(*dialog, kPortField)->setText(QString::number(server.Port()));
             dialog->findChild<QPushButton*>("Command1(0)")->click();
         });
         window.mnuServerSetup_Click();
-        QCOMPARE(ReadSetting("Security", ""), std::string("2"));
+        QCOMPARE(ReadSetting("Security", ""), std::string(SettingText(Security::ImplicitTls)));
 
         QStringList steps;
         const auto showInLog = window.SMTP1().Events.StatusChange;
@@ -195,7 +215,7 @@ class SecurityWindowsTest : public QObject {
             TestCertificates::Fingerprint(TestCertificates::Get().SelfSigned().Certificate);
         WriteSetting("MailServer", "127.0.0.1");
         WriteSetting("MailServerPort", std::to_string(server.Port()));
-        WriteSetting("Security", "2");
+        WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         WriteSetting("TrustedCertificate", trusted);
         frmMain window;
         MessageBoxWatcher watcher;
@@ -213,7 +233,7 @@ class SecurityWindowsTest : public QObject {
         const testing::ClosedPort closed;
         WriteSetting("MailServer", "127.0.0.1");
         WriteSetting("MailServerPort", std::to_string(closed.Port()));
-        WriteSetting("Security", "2");
+        WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         frmMain window;
         MessageBoxWatcher watcher;
         window.findChild<QAction*>("mnuSend")->trigger();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "cli/tests/sender_command.h"
+#include "common/security.h"
 #include "test_support/temporary_folder.h"
 
 namespace quillpost::testing {
@@ -72,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"--provider", "yandex"}, "--provider must be auto, not 'yandex'"},
         BadUsage{{"--provider", "auto", "--server", "localhost"},
                  "--provider cannot be used with --server, --port or --tls"},
-        BadUsage{{"--tls", "ssl", "--provider", "auto"},
-                 "--provider cannot be used with --server, --port or --tls"},
+        BadUsage{
+            {"--tls", std::string(CommandLineWord(Security::ImplicitTls)), "--provider", "auto"},
+            "--provider cannot be used with --server, --port or --tls"},
         BadUsage{{"-p", "25", "--provider=auto"},
                  "--provider cannot be used with --server, --port or --tls"},
         BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},

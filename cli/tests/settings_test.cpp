@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cli/tests/sender_command.h"
+#include "common/security.h"
 #include "settings/settings_store.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
@@ -37,7 +38,7 @@ struct StoredSettings {
     std::string FromMail = "store@example.org";
     std::string AuthLogin = "storeuser";
     std::string AuthPassword = "st0red";
-    std::string Security = "0";
+    std::string Security = std::string(SettingText(quillpost::Security::None));
     std::string TrustedCertificate;
 };
 
@@ -112,7 +113,7 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
     tls.Certificate = TestCertificates::Get().SelfSigned();
     const CaptureSmtpServer server(tls);
     Store({.MailServerPort = std::to_string(server.Port()),
-           .Security = "2",
+           .Security = std::string(SettingText(Security::ImplicitTls)),
            .TrustedCertificate = TestCertificates::Fingerprint(tls.Certificate.Certificate)});
 
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
@@ -124,18 +125,32 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
     EXPECT_EQ(messages[0].Password, "st0red");
 }
 
+// A stored value that cannot be used is refused with the compose window's text.
 TEST(SettingsTest, StoredSecurityOutOfRangeIsReported) {
     Store({.Security = "7"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_EQ(sent.Err, "quillpost-send: the stored Security \"7\" is not 0, 1 or 2\n");
+    EXPECT_EQ(sent.Err, "quillpost-send: Недопустимое значение шифрования: 7\n");
 }
 
 TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
     Store({.MailServerPort = "99999999999"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
     EXPECT_EQ(sent.ExitCode, 1);
-    EXPECT_EQ(sent.Err, "quillpost-send: the port \"99999999999\" is not usable: Overflow\n");
+    EXPECT_EQ(sent.Err,
+              "quillpost-send: Недопустимый SMTP-порт: «99999999999». Укажите число от 1 до "
+              "65535.\n");
+}
+
+// A port that fits 32 bits but no server: refused before anything connects, as the window does,
+// rather than left to the connection to fail.
+TEST(SettingsTest, StoredPortAbove65535IsRefusedWithTheWindowsText) {
+    Store({.MailServerPort = "70000"});
+    const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Out, "");
+    EXPECT_EQ(sent.Err,
+              "quillpost-send: Недопустимый SMTP-порт: «70000». Укажите число от 1 до 65535.\n");
 }
 
 // The stored "Timeout" shortens the time limits; --timeout overrides it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/tests/sender_command.h"
+#include "common/security.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/temporary_folder.h"
 #include "test_support/test_certificates.h"
@@ -10,12 +11,18 @@ namespace {
 
 using TlsStart = CaptureSmtpServer::TlsStart;
 
-std::vector<std::string> Options(uint16_t port, const char* mode,
-                                 std::vector<std::string> more = {}) {
-    std::vector<std::string> options{
-        "--no-settings", "--server", "127.0.0.1", "--port", std::to_string(port),
-        "--tls",         mode,       "--login",   "",       "--to",
-        "a@example.org"};
+std::vector<std::string> Options(uint16_t port, Security mode, std::vector<std::string> more = {}) {
+    std::vector<std::string> options{"--no-settings",
+                                     "--server",
+                                     "127.0.0.1",
+                                     "--port",
+                                     std::to_string(port),
+                                     "--tls",
+                                     std::string(CommandLineWord(mode)),
+                                     "--login",
+                                     "",
+                                     "--to",
+                                     "a@example.org"};
     options.insert(options.end(), more.begin(), more.end());
     return options;
 }
@@ -26,8 +33,9 @@ TEST(TlsSendTest, BothModesDeliverWithTheLoginOverTls) {
         tls.Start = start;
         const CaptureSmtpServer server(tls);
         const TemporaryFolder home;
-        const std::string mode = start == TlsStart::StartTls ? "starttls" : "ssl";
-        const auto sent = RunSender(Options(server.Port(), mode.c_str(),
+        const Security mode =
+            start == TlsStart::StartTls ? Security::StartTls : Security::ImplicitTls;
+        const auto sent = RunSender(Options(server.Port(), mode,
                                             {"--cafile", TestCertificates::Get().Authority(),
                                              "--login", "user", "--password-file", "-"}),
                                     home.Path(), "secret\n");
@@ -51,15 +59,16 @@ TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     const TemporaryFolder home;
     const std::string fingerprint = TestCertificates::Fingerprint(tls.Certificate.Certificate);
 
-    const auto refused = RunSender(Options(server.Port(), "ssl"), home.Path());
+    const auto refused = RunSender(Options(server.Port(), Security::ImplicitTls), home.Path());
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_NE(refused.Err.find("не заверен доверенным центром сертификации"), std::string::npos)
         << refused.Err;
     EXPECT_NE(refused.Err.find("Отпечаток SHA-256: " + fingerprint), std::string::npos)
         << refused.Err;
 
-    const auto sent =
-        RunSender(Options(server.Port(), "ssl", {"--trust-fingerprint", fingerprint}), home.Path());
+    const auto sent = RunSender(
+        Options(server.Port(), Security::ImplicitTls, {"--trust-fingerprint", fingerprint}),
+        home.Path());
     EXPECT_EQ(sent.ExitCode, 0) << sent.Err;
     EXPECT_EQ(server.Messages().size(), 1u);
 }
