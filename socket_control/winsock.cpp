@@ -1,17 +1,19 @@
 #include "socket_control/winsock.h"
 
 #include "common/ansi_text.h"
+#include "socket_control/plain_layer_p.h"
 #include "socket_control/socket_calls_p.h"
+#include "socket_control/tls_layer_p.h"
 #include "socket_control/winsock_event_sink_p.h"
 #include "socket_service/ws2_32_dll.h"
-#include "tls/channel.h"
 
 namespace quillpost {
 
 using namespace winsock;
 
-Winsock::Winsock() : Sink_(std::make_shared<WinsockEventSink>(*this)) {
-    DatagramSize_ = ws2_32_dll::InitWinsockService();
+Winsock::Winsock()
+    : Tls_(std::make_unique<TlsLayer>()), Sink_(std::make_shared<WinsockEventSink>(*this)) {
+    Received_.DatagramSize = ws2_32_dll::InitWinsockService();
 }
 
 Winsock::~Winsock() {
@@ -20,37 +22,28 @@ Winsock::~Winsock() {
 }
 
 void Winsock::SetRemoteHost(const std::string& NewValue) {
-    RemoteHost_ = NewValue;
+    Endpoints_.RemoteHost = NewValue;
     if (NewValue.empty() || InetAddr(ToAnsi(NewValue)) == kInaddrNone) {
         return;
     }
-    RemoteHostIP_ = NewValue;
-    if (!IsUdp() || !EnsureSocket()) {
-        return;
+    Endpoints_.RemoteHostIP = NewValue;
+    if (IsUdp() && EnsureSocket()) {
+        SwitchBroadcast(NewValue.ends_with(".255"));
     }
-    const bool broadcastAddress = NewValue.ends_with(".255");
-    if (broadcastAddress == BroadcastOn_) {
-        return;
-    }
-    if (SetSockOpt(SocketHandle_, SocketOption::Broadcast, broadcastAddress ? 1 : 0) ==
-        SOCKET_ERROR) {
-        RaiseLastSocketError("CSocket.RemoteHost");
-    }
-    BroadcastOn_ = broadcastAddress;
 }
 
 void Winsock::SetProtocol(int32_t NewValue) {
-    if (SocketHandle_ == -1) {
-        Protocol_ = NewValue;
+    if (Connection_.Handle == -1) {
+        Connection_.Protocol = NewValue;
     }
 }
 
 bool Winsock::EnsureSocket() {
-    if (SocketHandle_ != -1) {
+    if (Connection_.Handle != -1) {
         return true;
     }
-    SocketHandle_ = vbSocket();
-    if (SocketHandle_ == -1) {
+    Connection_.Handle = vbSocket();
+    if (Connection_.Handle == -1) {
         return false;
     }
     ReadBufferSizes();
@@ -71,12 +64,21 @@ int32_t Winsock::vbSocket() {
 
 void Winsock::ReadBufferSizes() {
     if (IsUdp()) {
-        ReceiveChunkSize_ = DatagramSize_;
+        Received_.ChunkSize = Received_.DatagramSize;
         return;
     }
     int32_t size = 0;
-    ReceiveChunkSize_ =
-        GetSockOpt(SocketHandle_, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR ? 0 : size;
+    Received_.ChunkSize =
+        GetSockOpt(Connection_.Handle, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR ? 0
+                                                                                          : size;
+}
+
+StreamLayer& Winsock::Stream() const {
+    static PlainLayer plain;
+    if (Tls_->Running()) {
+        return *Tls_;
+    }
+    return plain;
 }
 
 void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
@@ -89,7 +91,5 @@ void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
     bool cancelDisplay = false;
     handler(static_cast<int16_t>(number), description, 0, source, "", 0, cancelDisplay);
 }
-
-void Winsock::About() {}
 
 }  // namespace quillpost
