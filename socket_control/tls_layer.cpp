@@ -53,13 +53,14 @@ int32_t TlsLayer::Receive(int32_t socket, Bytes& into, int32_t /*chunkSize*/) {
             Raise(error, "", "CSocket.RecvToBuffer");
         }
         if (n == 0) {
-            break;
+            channel_->PutEndOfInput();
+        } else {
+            channel_->PutReceived(std::string_view(area, static_cast<std::size_t>(n)));
         }
-        channel_->PutReceived(std::string_view(area, static_cast<std::size_t>(n)));
         const std::string received = channel_->TakeReceived();
         into.insert(into.end(), received.begin(), received.end());
         plain += received.size();
-        if (plain > 0 || channel_->status() == tls::Channel::Status::Failed ||
+        if (n == 0 || plain > 0 || channel_->status() == tls::Channel::Status::Failed ||
             channel_->status() == tls::Channel::Status::Closed) {
             break;
         }

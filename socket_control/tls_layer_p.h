@@ -31,7 +31,9 @@ class TlsLayer final : public StreamLayer {
     // Why the last session failed; Kind None when it has not.
     const tls::Failure& Failure() const { return failure_; }
 
-    // Reads until plain bytes come, the socket has nothing more or the session ends.
+    // Reads until plain bytes come, the socket has nothing more or the session ends. The socket's
+    // end of data (a receive of 0) ends the session's input: a session its peer did not close
+    // with close_notify fails then (a cut is never taken for the end of the data).
     int32_t Receive(int32_t socket, Bytes& into, int32_t /*chunkSize*/) override;
     // Ready while records wait, and once secure while the buffer holds bytes; Held before.
     Outgoing Pending(const SendBuffer& buffer) const override;

@@ -112,7 +112,8 @@ void Winsock::OnConnectNotification() {
 
 // The close always ends the connection: the socket is destroyed and OnClose or Error follows,
 // unless a handler has closed the socket itself meanwhile. A receive or send that fails here
-// (the peer reset after its close) ends it with Error instead of leaving the socket behind.
+// (the peer reset after its close) ends it with Error instead of leaving the socket behind, and
+// so does a TLS session that the peer cut without close_notify.
 void Winsock::OnCloseNotification() {
     const int32_t closing = Connection_.Handle;
     for (;;) {
