@@ -81,13 +81,14 @@ StreamLayer& Winsock::Stream() const {
     return plain;
 }
 
+// Windows Sockets numbers have no description text of their own.
 void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
                               std::optional<std::string> text) {
     if (!Events.Error) {
         return;
     }
     auto handler = Events.Error;
-    std::string description = text ? std::move(*text) : ws2_32_dll::GetErrorDescription(number);
+    std::string description = text ? std::move(*text) : std::string();
     bool cancelDisplay = false;
     handler(static_cast<int16_t>(number), description, 0, source, "", 0, cancelDisplay);
 }

@@ -226,8 +226,8 @@ class Winsock {
     void DestroySocket();
     void RaiseErrorEvent(int32_t number, const std::string& source,
                          std::optional<std::string> description = {});
-    // State 9, the socket destroyed, then the Error event with the number (and the description,
-    // when given, in place of the number's own).
+    // State 9, the socket destroyed, then the Error event with the number and the description
+    // (empty when none is given).
     void EndWithError(int32_t error, std::optional<std::string> description = {});
 
     // TLS over the connection (winsock_tls.cpp).
