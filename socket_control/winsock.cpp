@@ -13,7 +13,7 @@ using namespace winsock;
 
 Winsock::Winsock()
     : Tls_(std::make_unique<TlsLayer>()), Sink_(std::make_shared<WinsockEventSink>(*this)) {
-    Received_.DatagramSize = ws2_32_dll::InitWinsockService();
+    Receiving_.DatagramSize = ws2_32_dll::InitWinsockService();
 }
 
 Winsock::~Winsock() {
@@ -33,17 +33,17 @@ void Winsock::SetRemoteHost(const std::string& NewValue) {
 }
 
 void Winsock::SetProtocol(int32_t NewValue) {
-    if (Connection_.Handle == -1) {
+    if (Connection_.SocketHandle == -1) {
         Connection_.Protocol = NewValue;
     }
 }
 
 bool Winsock::EnsureSocket() {
-    if (Connection_.Handle != -1) {
+    if (Connection_.SocketHandle != -1) {
         return true;
     }
-    Connection_.Handle = vbSocket();
-    if (Connection_.Handle == -1) {
+    Connection_.SocketHandle = vbSocket();
+    if (Connection_.SocketHandle == -1) {
         return false;
     }
     ReadBufferSizes();
@@ -64,13 +64,14 @@ int32_t Winsock::vbSocket() {
 
 void Winsock::ReadBufferSizes() {
     if (IsUdp()) {
-        Received_.ChunkSize = Received_.DatagramSize;
+        Receiving_.ReceiveChunkSize = Receiving_.DatagramSize;
         return;
     }
     int32_t size = 0;
-    Received_.ChunkSize =
-        GetSockOpt(Connection_.Handle, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR ? 0
-                                                                                          : size;
+    Receiving_.ReceiveChunkSize =
+        GetSockOpt(Connection_.SocketHandle, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR
+            ? 0
+            : size;
 }
 
 StreamLayer& Winsock::Stream() const {

@@ -88,7 +88,7 @@ class Winsock {
     Winsock& operator=(const Winsock&) = delete;
 
     int32_t State() const { return Connection_.State; }
-    int32_t SocketHandle() const { return Connection_.Handle; }
+    int32_t SocketHandle() const { return Connection_.SocketHandle; }
     int32_t RemotePort() const { return Endpoints_.RemotePort; }
     // Stored unchecked; a value outside 0..65535 fails (error 6) when it is used.
     void SetRemotePort(int32_t NewValue) { Endpoints_.RemotePort = NewValue; }
@@ -105,7 +105,7 @@ class Winsock {
     void SetLocalPort(int32_t NewValue) { Endpoints_.LocalPort = NewValue; }
     const std::string& LocalIP() const { return Endpoints_.LocalIP; }
     const std::string& LocalHostName() const { return Endpoints_.LocalHostName; }
-    int32_t BytesReceived() const { return Received_.BytesReceived; }
+    int32_t BytesReceived() const { return Receiving_.BytesReceived; }
     // Every byte handed to SendData has been taken by the socket (with TLS, in records the socket
     // has taken), although SendComplete may still be queued: a reply that arrives now answers all
     // that was sent.
@@ -178,26 +178,27 @@ class Winsock {
     };
     // The socket and what holds only while it lives (IsBound, BroadcastOn).
     struct Connection {
-        int32_t Handle = -1;
+        int32_t SocketHandle = -1;
         int32_t Protocol = sckTCPProtocol;
         int32_t State = sckClosed;
         bool IsBound = false;
         bool BroadcastOn = false;
     };
-    struct Received {
-        Bytes Buffer;
+    struct Receiving {
+        Bytes ReceiveBuffer;
         int32_t BytesReceived = 0;
-        int32_t ChunkSize = 0;     // what one receive call asks for
-        int32_t DatagramSize = 0;  // the platform's largest datagram
+        int32_t ReceiveChunkSize = 0;  // what one receive call asks for
+        int32_t DatagramSize = 0;      // the platform's largest datagram
     };
     struct Sending {
-        SendBuffer Buffer;
-        bool Pending = false;  // a SendComplete is owed
+        quillpost::SendBuffer SendBuffer;
+        bool SendPending = false;  // a SendComplete is owed
     };
     // The host look-up this control waits for, and what its completion does then.
     struct Lookup {
-        int32_t Request = 0;  // 0: none
-        enum class Then { Connect, SendDatagram } Next = Then::Connect;
+        enum class Action { Connect, SendDatagram };
+        int32_t PendingLookup = 0;  // 0: none
+        Action PendingAction = Action::Connect;
     };
 
     bool IsUdp() const { return Connection_.Protocol != sckTCPProtocol; }
@@ -248,7 +249,7 @@ class Winsock {
 
     Endpoints Endpoints_;
     Connection Connection_;
-    Received Received_;
+    Receiving Receiving_;
     Sending Sending_;
     Lookup Lookup_;
     std::unique_ptr<TlsLayer> Tls_;

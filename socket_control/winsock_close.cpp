@@ -13,14 +13,14 @@ using namespace winsock;
 
 void Winsock::CloseSocket() {
     RunSwallowingErrors([&] {
-        if (Connection_.Handle == -1) {
+        if (Connection_.SocketHandle == -1) {
             return;
         }
         if (Connection_.State == sckConnected) {
             Connection_.State = sckClosing;
             // The close goes on whatever the layer's last send meets.
-            RunSwallowingErrors([&] { AnnounceSent(Stream().Close(Connection_.Handle)); });
-            if (Shutdown(Connection_.Handle, kSdSend) == SOCKET_ERROR) {
+            RunSwallowingErrors([&] { AnnounceSent(Stream().Close(Connection_.SocketHandle)); });
+            if (Shutdown(Connection_.SocketHandle, kSdSend) == SOCKET_ERROR) {
                 RaiseLastSocketError("CSocket.CloseSocket");
             }
             return;
@@ -31,21 +31,21 @@ void Winsock::CloseSocket() {
 }
 
 void Winsock::DestroySocket() {
-    Received_.Buffer = Bytes();
+    Receiving_.ReceiveBuffer = Bytes();
     // Bytes meant for this connection never reach a later one, and no completion is owed.
     Sending_ = {};
     Tls_->Reset();
     // A look-up started for this socket must not act on the next one.
     ws2_32_dll::DiscardLookups(*Sink_);
-    Lookup_.Request = 0;
-    if (Connection_.Handle == -1) {
+    Lookup_.PendingLookup = 0;
+    if (Connection_.SocketHandle == -1) {
         return;
     }
-    ws2_32_dll::UnregisterSocket(Connection_.Handle);
-    if (winsock::CloseSocket(Connection_.Handle) == SOCKET_ERROR) {
+    ws2_32_dll::UnregisterSocket(Connection_.SocketHandle);
+    if (winsock::CloseSocket(Connection_.SocketHandle) == SOCKET_ERROR) {
         RaiseLastSocketError("CSocket.DestroySocket");
     }
-    Connection_.Handle = -1;
+    Connection_.SocketHandle = -1;
     Connection_.IsBound = false;
     Connection_.BroadcastOn = false;
 }
@@ -53,7 +53,7 @@ void Winsock::DestroySocket() {
 void Winsock::UserControl_Terminate() {
     RunSwallowingErrors([&] {
         ws2_32_dll::DiscardLookups(*Sink_);
-        if (Connection_.Handle != -1) {
+        if (Connection_.SocketHandle != -1) {
             DestroySocket();
         }
         ws2_32_dll::CleanupWinsockService();

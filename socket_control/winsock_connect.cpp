@@ -31,7 +31,7 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
         if (Endpoints_.RemoteHost.empty()) {
             Raise(WSAEADDRNOTAVAIL, "", "CSocket.Connect");
         }
-        Lookup_.Next = Lookup::Then::Connect;
+        Lookup_.PendingAction = Lookup::Action::Connect;
         // The host goes to the platform in the code page and reads afterwards as it came back
         // from it: a character the code page cannot show is then a question mark.
         const std::string ansiHost = ToAnsi(Endpoints_.RemoteHost);
@@ -44,8 +44,8 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
             return;
         }
         Connection_.State = sckResolvingHost;
-        Lookup_.Request = ws2_32_dll::ResolveHost(Endpoints_.RemoteHost, Sink_);
-        if (Lookup_.Request == 0) {
+        Lookup_.PendingLookup = ws2_32_dll::ResolveHost(Endpoints_.RemoteHost, Sink_);
+        if (Lookup_.PendingLookup == 0) {
             // The look-up never started: show the failure in State as a failed look-up does.
             const ErrorRecord failure = LastErrorRecord();
             Connection_.State = sckError;
@@ -56,7 +56,7 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
 }
 
 int32_t Winsock::ConnectTo(uint32_t address) {
-    if (winsock::Connect(Connection_.Handle, SocketAddress(address, Endpoints_.RemotePort)) !=
+    if (winsock::Connect(Connection_.SocketHandle, SocketAddress(address, Endpoints_.RemotePort)) !=
         SOCKET_ERROR) {
         return 0;
     }
@@ -76,13 +76,13 @@ void Winsock::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::str
             RaiseErrorEvent(lngError, "");
             return;
         }
-        if (lngRequest == 0 || lngRequest != Lookup_.Request) {
+        if (lngRequest == 0 || lngRequest != Lookup_.PendingLookup) {
             return;
         }
         Connection_.State = sckHostResolved;
         Endpoints_.RemoteHost = strHostName;
         Endpoints_.RemoteHostIP = InetNtoa(lngAddress);
-        if (Lookup_.Next == Lookup::Then::SendDatagram) {
+        if (Lookup_.PendingAction == Lookup::Action::SendDatagram) {
             SendBufferedData();
         } else if (const int32_t error = ConnectTo(lngAddress)) {
             RaiseErrorEvent(error, "CSocket.PostGetHostEvent");

@@ -61,14 +61,14 @@ void Winsock::OnReadNotification() {
     if (!AnnounceLayerProgress()) {
         return;
     }
-    Received_.BytesReceived += n;
+    Receiving_.BytesReceived += n;
     if (n > 0) {
-        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Received_.Buffer.size()));
+        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Receiving_.ReceiveBuffer.size()));
     }
 }
 
 void Winsock::OnWriteNotification() {
-    switch (Stream().Pending(Sending_.Buffer)) {
+    switch (Stream().Pending(Sending_.SendBuffer)) {
         case StreamLayer::Outgoing::Ready:
             SendWaiting();
             return;
@@ -77,15 +77,15 @@ void Winsock::OnWriteNotification() {
         case StreamLayer::Outgoing::None:
             break;
     }
-    if (Sending_.Pending) {
-        Sending_.Pending = false;
+    if (Sending_.SendPending) {
+        Sending_.SendPending = false;
         RaiseEvent(Events.SendComplete);
     }
 }
 
 void Winsock::OnAcceptNotification() {
     SockAddrIn peer;
-    int32_t requestID = winsock::Accept(Connection_.Handle, &peer);
+    int32_t requestID = winsock::Accept(Connection_.SocketHandle, &peer);
     if (requestID == INVALID_SOCKET) {
         RaiseEvent(Events.ConnectionRequest, requestID);
         return;
@@ -95,7 +95,7 @@ void Winsock::OnAcceptNotification() {
 }
 
 void Winsock::OnConnectNotification() {
-    if (SockAddrIn local; GetSockName(Connection_.Handle, local) != SOCKET_ERROR) {
+    if (SockAddrIn local; GetSockName(Connection_.SocketHandle, local) != SOCKET_ERROR) {
         Endpoints_.LocalPort = PortOf(local);
         Endpoints_.LocalIP = InetNtoa(local.Address);
         // The local address is this machine's own, so its name is the machine's when the hosts
@@ -115,7 +115,7 @@ void Winsock::OnConnectNotification() {
 // (the peer reset after its close) ends it with Error instead of leaving the socket behind, and
 // so does a TLS session that the peer cut without close_notify.
 void Winsock::OnCloseNotification() {
-    const int32_t closing = Connection_.Handle;
+    const int32_t closing = Connection_.SocketHandle;
     for (;;) {
         int32_t n = 0;
         const int32_t error = PlatformErrorOf([&] { n = RecvToBuffer(); });
@@ -129,9 +129,9 @@ void Winsock::OnCloseNotification() {
         if (n == 0) {
             break;
         }
-        Received_.BytesReceived += n;
-        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Received_.Buffer.size()));
-        if (Connection_.Handle != closing) {
+        Receiving_.BytesReceived += n;
+        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Receiving_.ReceiveBuffer.size()));
+        if (Connection_.SocketHandle != closing) {
             return;
         }
     }
@@ -141,12 +141,12 @@ void Winsock::OnCloseNotification() {
     if (Connection_.State != sckClosing) {
         // The peer closed first: one last attempt for what still waits.
         Connection_.State = sckClosing;
-        if (!Sending_.Buffer.Empty()) {
+        if (!Sending_.SendBuffer.Empty()) {
             if (const int32_t error = PlatformErrorOf([&] { SendBufferedData(); })) {
                 EndWithError(error);
                 return;
             }
-            if (Connection_.Handle != closing) {
+            if (Connection_.SocketHandle != closing) {
                 return;
             }
         }

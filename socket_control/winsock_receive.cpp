@@ -14,7 +14,7 @@ void Winsock::GetData(TypedValue& varData, std::optional<int32_t> varType,
 
 void Winsock::ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32_t> varType,
                              std::optional<int32_t> maxLen) {
-    Bytes& buffer = Received_.Buffer;
+    Bytes& buffer = Receiving_.ReceiveBuffer;
     if (buffer.empty()) {
         return;
     }
@@ -29,14 +29,15 @@ void Winsock::ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32
     if (take) {
         buffer.erase(buffer.begin(), buffer.begin() + count);
     }
-    Received_.BytesReceived = static_cast<int32_t>(buffer.size());
+    Receiving_.BytesReceived = static_cast<int32_t>(buffer.size());
 }
 
 int32_t Winsock::RecvToBuffer() {
     if (IsUdp()) {
         return RecvDatagram();
     }
-    return Stream().Receive(Connection_.Handle, Received_.Buffer, Received_.ChunkSize);
+    return Stream().Receive(Connection_.SocketHandle, Receiving_.ReceiveBuffer,
+                            Receiving_.ReceiveChunkSize);
 }
 
 }  // namespace quillpost

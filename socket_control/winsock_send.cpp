@@ -16,10 +16,10 @@ void Winsock::SendData(TypedValue varData) {
             if (!EnsureSocket()) {
                 return;
             }
-        } else if (Connection_.Handle == -1) {
+        } else if (Connection_.SocketHandle == -1) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
         }
-        Sending_.Buffer.Replace(BytesOf(std::move(varData)));
+        Sending_.SendBuffer.Replace(BytesOf(std::move(varData)));
         Stream().ForgetPlainInFlight();
         SendBufferedData();
     } catch (const RaisedError& error) {
@@ -31,7 +31,7 @@ void Winsock::SendData(TypedValue varData) {
 }
 
 void Winsock::SendBufferedData() {
-    Sending_.Pending = true;
+    Sending_.SendPending = true;
     SendWaiting();
 }
 
@@ -40,7 +40,7 @@ void Winsock::SendWaiting() {
         SendDatagram();
         return;
     }
-    AnnounceSent(Stream().Send(Connection_.Handle, Sending_.Buffer.Unsent()));
+    AnnounceSent(Stream().Send(Connection_.SocketHandle, Sending_.SendBuffer.Unsent()));
 }
 
 void Winsock::AnnounceSent(const SendOutcome& sent) {
@@ -52,19 +52,19 @@ void Winsock::AnnounceSent(const SendOutcome& sent) {
     // own notification takes over.
     PostWriteNotification();
     if (sent.Plain) {
-        Sending_.Buffer.Consume(*sent.Plain);
+        Sending_.SendBuffer.Consume(*sent.Plain);
         RaiseEvent(Events.SendProgress, static_cast<int32_t>(*sent.Plain),
-                   static_cast<int32_t>(Sending_.Buffer.Unsent().size()));
+                   static_cast<int32_t>(Sending_.SendBuffer.Unsent().size()));
     }
 }
 
 bool Winsock::AllSent() const {
-    return Stream().Pending(Sending_.Buffer) == StreamLayer::Outgoing::None;
+    return Stream().Pending(Sending_.SendBuffer) == StreamLayer::Outgoing::None;
 }
 
 void Winsock::PostWriteNotification() {
     platform::PostSocketMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
-                                static_cast<platform::WParam>(Connection_.Handle), kFdWrite);
+                                static_cast<platform::WParam>(Connection_.SocketHandle), kFdWrite);
 }
 
 }  // namespace quillpost

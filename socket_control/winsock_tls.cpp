@@ -12,7 +12,7 @@ namespace quillpost {
 
 void Winsock::StartTls(tls::ClientOptions options) {
     RunWithSource("CSocket.StartTls", [&] {
-        if (Connection_.Handle == -1 || IsUdp() || Tls_->Running()) {
+        if (Connection_.SocketHandle == -1 || IsUdp() || Tls_->Running()) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.StartTls");
         }
         Tls_->Request(std::move(options));
@@ -39,7 +39,7 @@ void Winsock::BeginTls() {
 // after every event.
 bool Winsock::AnnounceLayerProgress() {
     StreamLayer& layer = Stream();
-    AnnounceSent(layer.Flush(Connection_.Handle, Sending_.Buffer.Unsent()));
+    AnnounceSent(layer.Flush(Connection_.SocketHandle, Sending_.SendBuffer.Unsent()));
     if (&Stream() != &layer) {
         return false;
     }
@@ -53,8 +53,8 @@ bool Winsock::AnnounceLayerProgress() {
         }
         case StreamLayer::Change::Secured:
             RaiseEvent(Events.SecureConnect);
-            if (&Stream() == &layer && !Sending_.Buffer.Empty()) {
-                AnnounceSent(layer.Send(Connection_.Handle, Sending_.Buffer.Unsent()));
+            if (&Stream() == &layer && !Sending_.SendBuffer.Empty()) {
+                AnnounceSent(layer.Send(Connection_.SocketHandle, Sending_.SendBuffer.Unsent()));
             }
             return &Stream() == &layer;
     }

@@ -34,7 +34,7 @@ void Winsock::Bind(int32_t& lngLocalPort, std::string& strLocalIP) {
                 Raise(WSAEADDRNOTAVAIL, "", "CSocket.Bind");
             }
         }
-        if (winsock::Bind(Connection_.Handle, SocketAddress(address, Endpoints_.LocalPort)) ==
+        if (winsock::Bind(Connection_.SocketHandle, SocketAddress(address, Endpoints_.LocalPort)) ==
             SOCKET_ERROR) {
             RaiseLastSocketError("CSocket.Bind");
         }
@@ -52,7 +52,7 @@ void Winsock::Listen() {
             std::string keepAddress;
             Bind(keepPort, keepAddress);
         }
-        if (winsock::Listen(Connection_.Handle, kListenBacklog) == SOCKET_ERROR) {
+        if (winsock::Listen(Connection_.SocketHandle, kListenBacklog) == SOCKET_ERROR) {
             Connection_.State = sckError;
             RaiseLastSocketError("CSocket.Listen");
         }
@@ -64,27 +64,27 @@ void Winsock::Accept(int32_t& requestID) {
     RunWithSource("CSocket.Accept", [&] {
         ConnectionRequest::Claim(requestID);
         // A socket held before would otherwise stay open and keep routing its events here.
-        if (Connection_.Handle != -1 && Connection_.Handle != requestID) {
+        if (Connection_.SocketHandle != -1 && Connection_.SocketHandle != requestID) {
             DestroySocket();
         }
-        Connection_.Handle = requestID;
+        Connection_.SocketHandle = requestID;
         SockAddrIn address;
-        if (GetSockName(Connection_.Handle, address) != SOCKET_ERROR) {
+        if (GetSockName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
             Endpoints_.LocalPort = PortOf(address);
             Endpoints_.LocalIP = InetNtoa(address.Address);
             Endpoints_.LocalHostName = Endpoints_.LocalIP;
         }
-        if (GetPeerName(Connection_.Handle, address) != SOCKET_ERROR) {
+        if (GetPeerName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
             Endpoints_.RemotePort = PortOf(address);
             Endpoints_.RemoteHostIP = InetNtoa(address.Address);
             Endpoints_.RemoteHost = Endpoints_.RemoteHostIP;
         }
         if (int32_t type = 0;
-            GetSockOpt(Connection_.Handle, SocketOption::Type, type) != SOCKET_ERROR) {
+            GetSockOpt(Connection_.SocketHandle, SocketOption::Type, type) != SOCKET_ERROR) {
             Connection_.Protocol = type == kSockStream ? sckTCPProtocol : sckUDPProtocol;
         }
         ReadBufferSizes();
-        if (ws2_32_dll::RegisterSocket(Connection_.Handle, Sink_)) {
+        if (ws2_32_dll::RegisterSocket(Connection_.SocketHandle, Sink_)) {
             Connection_.State = sckConnected;
         }
     });
