@@ -148,6 +148,8 @@ class Winsock {
     // the connection is made (implicit TLS; Connect comes first). Bytes already received stay
     // plain and untouched; SendData's bytes wait until the handshake is done (SecureConnect).
     // Then SendData, GetData, DataArrival, SendProgress and SendComplete speak of the plain bytes.
+    // Only a session the server ends with close_notify ends in OnClose; one that the connection's
+    // end cuts short is the Error 12152 (12157 during the handshake).
     // Raises 40006 without a TCP socket or when TLS has already been started on it.
     void StartTls(tls::ClientOptions options);
     // The handshake is done: what goes and comes is encrypted.
