@@ -1,5 +1,8 @@
 #include "socket_control/socket_calls_p.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "common/error_record.h"
 #include "socket_service/ws2_32_dll.h"
 
@@ -15,6 +18,21 @@ winsock::SockAddrIn SocketAddress(uint32_t address, int32_t port) {
 
 int32_t PortOf(const winsock::SockAddrIn& address) {
     return ws2_32_dll::WordToLong(static_cast<int16_t>(winsock::Ntohs(address.Port)));
+}
+
+int CallLength(std::size_t size) {
+    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+std::optional<std::size_t> TakenBySend(int result) {
+    if (result != winsock::SOCKET_ERROR) {
+        return static_cast<std::size_t>(result);
+    }
+    const int32_t error = winsock::WSAGetLastError();
+    if (error != winsock::WSAEWOULDBLOCK) {
+        Raise(error, "", "CSocket.SendData");
+    }
+    return {};
 }
 
 }  // namespace quillpost

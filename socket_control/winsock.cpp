@@ -1,17 +1,19 @@
 #include "socket_control/winsock.h"
 
 #include "common/ansi_text.h"
+#include "socket_control/plain_layer_p.h"
 #include "socket_control/socket_calls_p.h"
+#include "socket_control/tls_layer_p.h"
 #include "socket_control/winsock_event_sink_p.h"
 #include "socket_service/ws2_32_dll.h"
-#include "tls/channel.h"
 
 namespace quillpost {
 
 using namespace winsock;
 
-Winsock::Winsock() : Sink_(std::make_shared<WinsockEventSink>(*this)) {
-    DatagramSize_ = ws2_32_dll::InitWinsockService();
+Winsock::Winsock()
+    : Tls_(std::make_unique<TlsLayer>()), Sink_(std::make_shared<WinsockEventSink>(*this)) {
+    Receiving_.DatagramSize = ws2_32_dll::InitWinsockService();
 }
 
 Winsock::~Winsock() {
@@ -20,37 +22,28 @@ Winsock::~Winsock() {
 }
 
 void Winsock::SetRemoteHost(const std::string& NewValue) {
-    RemoteHost_ = NewValue;
+    Endpoints_.RemoteHost = NewValue;
     if (NewValue.empty() || InetAddr(ToAnsi(NewValue)) == kInaddrNone) {
         return;
     }
-    RemoteHostIP_ = NewValue;
-    if (!IsUdp() || !EnsureSocket()) {
-        return;
+    Endpoints_.RemoteHostIP = NewValue;
+    if (IsUdp() && EnsureSocket()) {
+        SwitchBroadcast(NewValue.ends_with(".255"));
     }
-    const bool broadcastAddress = NewValue.ends_with(".255");
-    if (broadcastAddress == BroadcastOn_) {
-        return;
-    }
-    if (SetSockOpt(SocketHandle_, SocketOption::Broadcast, broadcastAddress ? 1 : 0) ==
-        SOCKET_ERROR) {
-        RaiseLastSocketError("CSocket.RemoteHost");
-    }
-    BroadcastOn_ = broadcastAddress;
 }
 
 void Winsock::SetProtocol(int32_t NewValue) {
-    if (SocketHandle_ == -1) {
-        Protocol_ = NewValue;
+    if (Connection_.SocketHandle == -1) {
+        Connection_.Protocol = NewValue;
     }
 }
 
 bool Winsock::EnsureSocket() {
-    if (SocketHandle_ != -1) {
+    if (Connection_.SocketHandle != -1) {
         return true;
     }
-    SocketHandle_ = vbSocket();
-    if (SocketHandle_ == -1) {
+    Connection_.SocketHandle = vbSocket();
+    if (Connection_.SocketHandle == -1) {
         return false;
     }
     ReadBufferSizes();
@@ -71,25 +64,34 @@ int32_t Winsock::vbSocket() {
 
 void Winsock::ReadBufferSizes() {
     if (IsUdp()) {
-        ReceiveChunkSize_ = DatagramSize_;
+        Receiving_.ReceiveChunkSize = Receiving_.DatagramSize;
         return;
     }
     int32_t size = 0;
-    ReceiveChunkSize_ =
-        GetSockOpt(SocketHandle_, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR ? 0 : size;
+    Receiving_.ReceiveChunkSize =
+        GetSockOpt(Connection_.SocketHandle, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR
+            ? 0
+            : size;
 }
 
+StreamLayer& Winsock::Stream() const {
+    static PlainLayer plain;
+    if (Tls_->Running()) {
+        return *Tls_;
+    }
+    return plain;
+}
+
+// Windows Sockets numbers have no description text of their own.
 void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
                               std::optional<std::string> text) {
     if (!Events.Error) {
         return;
     }
     auto handler = Events.Error;
-    std::string description = text ? std::move(*text) : ws2_32_dll::GetErrorDescription(number);
+    std::string description = text ? std::move(*text) : std::string();
     bool cancelDisplay = false;
     handler(static_cast<int16_t>(number), description, 0, source, "", 0, cancelDisplay);
 }
-
-void Winsock::About() {}
 
 }  // namespace quillpost

@@ -14,6 +14,9 @@
 namespace quillpost {
 
 class PropertyBag;
+struct SendOutcome;
+class StreamLayer;
+class TlsLayer;
 class WinsockEventSink;
 
 // Values of Winsock::State().
@@ -84,25 +87,25 @@ class Winsock {
     Winsock(const Winsock&) = delete;
     Winsock& operator=(const Winsock&) = delete;
 
-    int32_t State() const { return State_; }
-    int32_t SocketHandle() const { return SocketHandle_; }
-    int32_t RemotePort() const { return RemotePort_; }
+    int32_t State() const { return Connection_.State; }
+    int32_t SocketHandle() const { return Connection_.SocketHandle; }
+    int32_t RemotePort() const { return Endpoints_.RemotePort; }
     // Stored unchecked; a value outside 0..65535 fails (error 6) when it is used.
-    void SetRemotePort(int32_t NewValue) { RemotePort_ = NewValue; }
-    const std::string& RemoteHostIP() const { return RemoteHostIP_; }
-    const std::string& RemoteHost() const { return RemoteHost_; }
+    void SetRemotePort(int32_t NewValue) { Endpoints_.RemotePort = NewValue; }
+    const std::string& RemoteHostIP() const { return Endpoints_.RemoteHostIP; }
+    const std::string& RemoteHost() const { return Endpoints_.RemoteHost; }
     // A dotted address also becomes RemoteHostIP; on UDP it creates the socket and switches the
     // broadcast option on for an address ending in ".255" and off again for any other. Raises a
     // failing setsockopt with Source "CSocket.RemoteHost".
     void SetRemoteHost(const std::string& NewValue);
-    int32_t Protocol() const { return Protocol_; }
+    int32_t Protocol() const { return Connection_.Protocol; }
     // Ignored while the control has a socket.
     void SetProtocol(int32_t NewValue);
-    int32_t LocalPort() const { return LocalPort_; }
-    void SetLocalPort(int32_t NewValue) { LocalPort_ = NewValue; }
-    const std::string& LocalIP() const { return LocalIP_; }
-    const std::string& LocalHostName() const { return LocalHostName_; }
-    int32_t BytesReceived() const { return BytesReceived_; }
+    int32_t LocalPort() const { return Endpoints_.LocalPort; }
+    void SetLocalPort(int32_t NewValue) { Endpoints_.LocalPort = NewValue; }
+    const std::string& LocalIP() const { return Endpoints_.LocalIP; }
+    const std::string& LocalHostName() const { return Endpoints_.LocalHostName; }
+    int32_t BytesReceived() const { return Receiving_.BytesReceived; }
     // Every byte handed to SendData has been taken by the socket (with TLS, in records the socket
     // has taken), although SendComplete may still be queued: a reply that arrives now answers all
     // that was sent.
@@ -145,12 +148,14 @@ class Winsock {
     // the connection is made (implicit TLS; Connect comes first). Bytes already received stay
     // plain and untouched; SendData's bytes wait until the handshake is done (SecureConnect).
     // Then SendData, GetData, DataArrival, SendProgress and SendComplete speak of the plain bytes.
+    // Only a session the server ends with close_notify ends in OnClose; one that the connection's
+    // end cuts short is the Error 12152 (12157 during the handshake).
     // Raises 40006 without a TCP socket or when TLS has already been started on it.
     void StartTls(tls::ClientOptions options);
     // The handshake is done: what goes and comes is encrypted.
-    bool Secure() const { return Secure_; }
+    bool Secure() const;
     // Why the last TLS session failed; Kind None when none has.
-    const tls::Failure& TlsFailure() const { return TlsFailure_; }
+    const tls::Failure& TlsFailure() const;
 
     // Does nothing.
     void About();
@@ -164,33 +169,75 @@ class Winsock {
   private:
     friend class WinsockEventSink;
 
-    bool IsUdp() const { return Protocol_ != sckTCPProtocol; }
+    // Where the connection runs from and to, as last learned.
+    struct Endpoints {
+        std::string LocalHostName;
+        std::string LocalIP;
+        int32_t LocalPort = 0;
+        std::string RemoteHost;
+        std::string RemoteHostIP;
+        int32_t RemotePort = 0;
+    };
+    // The socket and what holds only while it lives (IsBound, BroadcastOn).
+    struct Connection {
+        int32_t SocketHandle = -1;
+        int32_t Protocol = sckTCPProtocol;
+        int32_t State = sckClosed;
+        bool IsBound = false;
+        bool BroadcastOn = false;
+    };
+    struct Receiving {
+        Bytes ReceiveBuffer;
+        int32_t BytesReceived = 0;
+        int32_t ReceiveChunkSize = 0;  // what one receive call asks for
+        int32_t DatagramSize = 0;      // the platform's largest datagram
+    };
+    struct Sending {
+        quillpost::SendBuffer SendBuffer;
+        bool SendPending = false;  // a SendComplete is owed
+    };
+    // The host look-up this control waits for, and what its completion does then.
+    struct Lookup {
+        enum class Action { Connect, SendDatagram };
+        int32_t PendingLookup = 0;  // 0: none
+        Action PendingAction = Action::Connect;
+    };
+
+    bool IsUdp() const { return Connection_.Protocol != sckTCPProtocol; }
     bool EnsureSocket();
     void ReadBufferSizes();
     // Starts connecting to the address and RemotePort; 0 or the platform's error number.
     [[nodiscard]] int32_t ConnectTo(uint32_t address);
+
+    // The layer the connection's bytes pass through: the TLS session while one runs.
+    StreamLayer& Stream() const;
+    // SendPending, then one send attempt.
     void SendBufferedData();
+    // One send attempt of what waits: a datagram, or through the stream layer.
+    void SendWaiting();
+    // Posts the write notification and raises SendProgress for what the send call did.
+    void AnnounceSent(const SendOutcome& sent);
     void PostWriteNotification();
     int32_t RecvToBuffer();
     void ReadFromBuffer(TypedValue& varData, bool take, std::optional<int32_t> varType,
                         std::optional<int32_t> maxLen);
+    // UDP (winsock_datagram.cpp).
+    void SwitchBroadcast(bool on);
+    void SendDatagram();
+    int32_t RecvDatagram();
+
     void DestroySocket();
     void RaiseErrorEvent(int32_t number, const std::string& source,
                          std::optional<std::string> description = {});
-    // State 9, the socket destroyed, then the Error event with the number (and the description,
-    // when given, in place of the number's own).
+    // State 9, the socket destroyed, then the Error event with the number and the description
+    // (empty when none is given).
     void EndWithError(int32_t error, std::optional<std::string> description = {});
 
     // TLS over the connection (winsock_tls.cpp).
     void BeginTls();
-    // Sends what the handshake produced and raises SecureConnect or, for a failed session,
-    // destroys the socket and raises Error; false when the socket is gone.
-    bool AnnounceTlsProgress();
-    bool TlsHasUnsent() const;
-    void SendTlsBuffered();
-    int32_t RecvTlsToBuffer();
-    void CloseTls();
-    void DropTls();
+    // Sends what the layer has to answer to the bytes received, then raises SecureConnect or,
+    // for a failed session, destroys the socket and raises Error; false when the socket is gone.
+    bool AnnounceLayerProgress();
 
     // Called by the socket service through the sink.
     void PostSocketEvent(int32_t lngEvent, int32_t lngError);
@@ -202,34 +249,13 @@ class Winsock {
     void OnConnectNotification();
     void OnCloseNotification();
 
-    int32_t PendingAction_ = 0;  // after the look-up: 0 connect, 1 send the datagram
-    int32_t Protocol_ = sckTCPProtocol;
-    int32_t State_ = sckClosed;
-    int32_t BytesReceived_ = 0;
-    std::string LocalHostName_;
-    std::string LocalIP_;
-    int32_t LocalPort_ = 0;
-    std::string RemoteHost_;
-    std::string RemoteHostIP_;
-    int32_t RemotePort_ = 0;
-    int32_t SocketHandle_ = -1;
-    int32_t PendingLookup_ = 0;
-    SendBuffer SendBuffer_;
-    Bytes ReceiveBuffer_;
-    int32_t ReceiveChunkSize_ = 0;
-    int32_t DatagramSize_ = 0;
-    bool IsBound_ = false;
-    bool SendPending_ = false;
-    bool BroadcastOn_ = false;
+    Endpoints Endpoints_;
+    Connection Connection_;
+    Receiving Receiving_;
+    Sending Sending_;
+    Lookup Lookup_;
+    std::unique_ptr<TlsLayer> Tls_;
     std::shared_ptr<WinsockEventSink> Sink_;
-    std::optional<tls::ClientOptions> PendingTls_;  // StartTls before the connection was made
-    std::unique_ptr<tls::Channel> Tls_;
-    bool Secure_ = false;
-    std::unique_ptr<char[]> TlsOut_;  // records being sent, taken from the channel
-    std::size_t TlsOutSize_ = 0;
-    std::size_t TlsOutSent_ = 0;
-    std::size_t TlsOutPlain_ = 0;  // plain bytes of SendBuffer_ the records being sent carry
-    tls::Failure TlsFailure_;
 };
 
 }  // namespace quillpost

@@ -1,6 +1,8 @@
 #include "common/error_record.h"
 #include "socket_control/error_source_p.h"
 #include "socket_control/socket_calls_p.h"
+#include "socket_control/stream_layer_p.h"
+#include "socket_control/tls_layer_p.h"
 #include "socket_control/winsock.h"
 #include "socket_control/winsock_event_sink_p.h"
 #include "socket_service/ws2_32_dll.h"
@@ -11,49 +13,47 @@ using namespace winsock;
 
 void Winsock::CloseSocket() {
     RunSwallowingErrors([&] {
-        if (SocketHandle_ == -1) {
+        if (Connection_.SocketHandle == -1) {
             return;
         }
-        if (State_ == sckConnected) {
-            State_ = sckClosing;
-            if (Tls_ != nullptr) {
-                CloseTls();
-            }
-            if (Shutdown(SocketHandle_, kSdSend) == SOCKET_ERROR) {
+        if (Connection_.State == sckConnected) {
+            Connection_.State = sckClosing;
+            // The close goes on whatever the layer's last send meets.
+            RunSwallowingErrors([&] { AnnounceSent(Stream().Close(Connection_.SocketHandle)); });
+            if (Shutdown(Connection_.SocketHandle, kSdSend) == SOCKET_ERROR) {
                 RaiseLastSocketError("CSocket.CloseSocket");
             }
             return;
         }
         DestroySocket();
-        State_ = sckClosed;
+        Connection_.State = sckClosed;
     });
 }
 
 void Winsock::DestroySocket() {
-    ReceiveBuffer_ = Bytes();
+    Receiving_.ReceiveBuffer = Bytes();
     // Bytes meant for this connection never reach a later one, and no completion is owed.
-    SendBuffer_.Clear();
-    SendPending_ = false;
-    DropTls();
+    Sending_ = {};
+    Tls_->Reset();
     // A look-up started for this socket must not act on the next one.
     ws2_32_dll::DiscardLookups(*Sink_);
-    PendingLookup_ = 0;
-    if (SocketHandle_ == -1) {
+    Lookup_.PendingLookup = 0;
+    if (Connection_.SocketHandle == -1) {
         return;
     }
-    ws2_32_dll::UnregisterSocket(SocketHandle_);
-    if (winsock::CloseSocket(SocketHandle_) == SOCKET_ERROR) {
+    ws2_32_dll::UnregisterSocket(Connection_.SocketHandle);
+    if (winsock::CloseSocket(Connection_.SocketHandle) == SOCKET_ERROR) {
         RaiseLastSocketError("CSocket.DestroySocket");
     }
-    SocketHandle_ = -1;
-    IsBound_ = false;
-    BroadcastOn_ = false;
+    Connection_.SocketHandle = -1;
+    Connection_.IsBound = false;
+    Connection_.BroadcastOn = false;
 }
 
 void Winsock::UserControl_Terminate() {
     RunSwallowingErrors([&] {
         ws2_32_dll::DiscardLookups(*Sink_);
-        if (SocketHandle_ != -1) {
+        if (Connection_.SocketHandle != -1) {
             DestroySocket();
         }
         ws2_32_dll::CleanupWinsockService();

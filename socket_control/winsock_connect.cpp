@@ -20,22 +20,22 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
         }
         if (strRemoteHost) {
             if (std::string host = TextOf(*strRemoteHost); !host.empty()) {
-                RemoteHost_ = std::move(host);
+                Endpoints_.RemoteHost = std::move(host);
             }
         }
         if (lngRemotePort) {
             if (auto port = NumberOf(*lngRemotePort)) {
-                RemotePort_ = RoundToInt32(*port, "CSocket.Connect");
+                Endpoints_.RemotePort = RoundToInt32(*port, "CSocket.Connect");
             }
         }
-        if (RemoteHost_.empty()) {
+        if (Endpoints_.RemoteHost.empty()) {
             Raise(WSAEADDRNOTAVAIL, "", "CSocket.Connect");
         }
-        PendingAction_ = 0;
+        Lookup_.PendingAction = Lookup::Action::Connect;
         // The host goes to the platform in the code page and reads afterwards as it came back
         // from it: a character the code page cannot show is then a question mark.
-        const std::string ansiHost = ToAnsi(RemoteHost_);
-        RemoteHost_ = FromAnsi(ansiHost);
+        const std::string ansiHost = ToAnsi(Endpoints_.RemoteHost);
+        Endpoints_.RemoteHost = FromAnsi(ansiHost);
         const uint32_t address = InetAddr(ansiHost);
         if (address != kInaddrNone) {
             if (const int32_t error = ConnectTo(address)) {
@@ -43,12 +43,12 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
             }
             return;
         }
-        State_ = sckResolvingHost;
-        PendingLookup_ = ws2_32_dll::ResolveHost(RemoteHost_, Sink_);
-        if (PendingLookup_ == 0) {
+        Connection_.State = sckResolvingHost;
+        Lookup_.PendingLookup = ws2_32_dll::ResolveHost(Endpoints_.RemoteHost, Sink_);
+        if (Lookup_.PendingLookup == 0) {
             // The look-up never started: show the failure in State as a failed look-up does.
             const ErrorRecord failure = LastErrorRecord();
-            State_ = sckError;
+            Connection_.State = sckError;
             DestroySocket();
             Raise(failure.Number, failure.Description, "CSocket.Connect");
         }
@@ -56,14 +56,15 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
 }
 
 int32_t Winsock::ConnectTo(uint32_t address) {
-    if (winsock::Connect(SocketHandle_, SocketAddress(address, RemotePort_)) != SOCKET_ERROR) {
+    if (winsock::Connect(Connection_.SocketHandle, SocketAddress(address, Endpoints_.RemotePort)) !=
+        SOCKET_ERROR) {
         return 0;
     }
     const int32_t error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) {
         return error;
     }
-    State_ = sckConnecting;
+    Connection_.State = sckConnecting;
     return 0;
 }
 
@@ -71,17 +72,17 @@ void Winsock::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::str
                                int32_t& lngError) {
     RunWithSource("CSocket.PostGetHostEvent", [&] {
         if (lngError > 0) {
-            State_ = sckError;
+            Connection_.State = sckError;
             RaiseErrorEvent(lngError, "");
             return;
         }
-        if (lngRequest == 0 || lngRequest != PendingLookup_) {
+        if (lngRequest == 0 || lngRequest != Lookup_.PendingLookup) {
             return;
         }
-        State_ = sckHostResolved;
-        RemoteHost_ = strHostName;
-        RemoteHostIP_ = InetNtoa(lngAddress);
-        if (PendingAction_ != 0) {
+        Connection_.State = sckHostResolved;
+        Endpoints_.RemoteHost = strHostName;
+        Endpoints_.RemoteHostIP = InetNtoa(lngAddress);
+        if (Lookup_.PendingAction == Lookup::Action::SendDatagram) {
             SendBufferedData();
         } else if (const int32_t error = ConnectTo(lngAddress)) {
             RaiseErrorEvent(error, "CSocket.PostGetHostEvent");

@@ -5,6 +5,8 @@
 #include "socket_control/error_source_p.h"
 #include "socket_control/raise_event_p.h"
 #include "socket_control/socket_calls_p.h"
+#include "socket_control/stream_layer_p.h"
+#include "socket_control/tls_layer_p.h"
 #include "socket_control/winsock.h"
 
 namespace quillpost {
@@ -56,36 +58,34 @@ void Winsock::PostSocketEvent(int32_t lngEvent, int32_t lngError) {
 
 void Winsock::OnReadNotification() {
     const int32_t n = RecvToBuffer();
-    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+    if (!AnnounceLayerProgress()) {
         return;
     }
-    BytesReceived_ += n;
+    Receiving_.BytesReceived += n;
     if (n > 0) {
-        RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
+        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Receiving_.ReceiveBuffer.size()));
     }
 }
 
 void Winsock::OnWriteNotification() {
-    if (Tls_ != nullptr) {
-        if (TlsHasUnsent()) {
-            SendTlsBuffered();
+    switch (Stream().Pending(Sending_.SendBuffer)) {
+        case StreamLayer::Outgoing::Ready:
+            SendWaiting();
             return;
-        }
-        if (!SendBuffer_.Empty()) {
-            return;  // waits for the handshake
-        }
+        case StreamLayer::Outgoing::Held:
+            return;  // until the handshake is done
+        case StreamLayer::Outgoing::None:
+            break;
     }
-    if (!SendBuffer_.Empty()) {
-        SendBufferedData();
-    } else if (SendPending_) {
-        SendPending_ = false;
+    if (Sending_.SendPending) {
+        Sending_.SendPending = false;
         RaiseEvent(Events.SendComplete);
     }
 }
 
 void Winsock::OnAcceptNotification() {
     SockAddrIn peer;
-    int32_t requestID = winsock::Accept(SocketHandle_, &peer);
+    int32_t requestID = winsock::Accept(Connection_.SocketHandle, &peer);
     if (requestID == INVALID_SOCKET) {
         RaiseEvent(Events.ConnectionRequest, requestID);
         return;
@@ -95,25 +95,27 @@ void Winsock::OnAcceptNotification() {
 }
 
 void Winsock::OnConnectNotification() {
-    if (SockAddrIn local; GetSockName(SocketHandle_, local) != SOCKET_ERROR) {
-        LocalPort_ = PortOf(local);
-        LocalIP_ = InetNtoa(local.Address);
+    if (SockAddrIn local; GetSockName(Connection_.SocketHandle, local) != SOCKET_ERROR) {
+        Endpoints_.LocalPort = PortOf(local);
+        Endpoints_.LocalIP = InetNtoa(local.Address);
         // The local address is this machine's own, so its name is the machine's when the hosts
         // file has none for it.
-        LocalHostName_ = GetHostByAddr(local.Address).value_or(GetHostName().value_or(LocalIP_));
+        Endpoints_.LocalHostName =
+            GetHostByAddr(local.Address).value_or(GetHostName().value_or(Endpoints_.LocalIP));
     }
-    State_ = sckConnected;
+    Connection_.State = sckConnected;
     RaiseEvent(Events.Connect);
-    if (PendingTls_ && State_ == sckConnected) {
+    if (Tls_->Requested() && Connection_.State == sckConnected) {
         BeginTls();
     }
 }
 
 // The close always ends the connection: the socket is destroyed and OnClose or Error follows,
 // unless a handler has closed the socket itself meanwhile. A receive or send that fails here
-// (the peer reset after its close) ends it with Error instead of leaving the socket behind.
+// (the peer reset after its close) ends it with Error instead of leaving the socket behind, and
+// so does a TLS session that the peer cut without close_notify.
 void Winsock::OnCloseNotification() {
-    const int32_t closing = SocketHandle_;
+    const int32_t closing = Connection_.SocketHandle;
     for (;;) {
         int32_t n = 0;
         const int32_t error = PlatformErrorOf([&] { n = RecvToBuffer(); });
@@ -127,35 +129,35 @@ void Winsock::OnCloseNotification() {
         if (n == 0) {
             break;
         }
-        BytesReceived_ += n;
-        RaiseEvent(Events.DataArrival, static_cast<int32_t>(ReceiveBuffer_.size()));
-        if (SocketHandle_ != closing) {
+        Receiving_.BytesReceived += n;
+        RaiseEvent(Events.DataArrival, static_cast<int32_t>(Receiving_.ReceiveBuffer.size()));
+        if (Connection_.SocketHandle != closing) {
             return;
         }
     }
-    if (Tls_ != nullptr && !AnnounceTlsProgress()) {
+    if (!AnnounceLayerProgress()) {
         return;
     }
-    if (State_ != sckClosing) {
+    if (Connection_.State != sckClosing) {
         // The peer closed first: one last attempt for what still waits.
-        State_ = sckClosing;
-        if (!SendBuffer_.Empty()) {
+        Connection_.State = sckClosing;
+        if (!Sending_.SendBuffer.Empty()) {
             if (const int32_t error = PlatformErrorOf([&] { SendBufferedData(); })) {
                 EndWithError(error);
                 return;
             }
-            if (SocketHandle_ != closing) {
+            if (Connection_.SocketHandle != closing) {
                 return;
             }
         }
     }
     DestroySocket();
-    State_ = sckClosed;
+    Connection_.State = sckClosed;
     RaiseEvent(Events.OnClose);
 }
 
 void Winsock::EndWithError(int32_t error, std::optional<std::string> description) {
-    State_ = sckError;
+    Connection_.State = sckError;
     DestroySocket();
     RaiseErrorEvent(error, "", std::move(description));
 }

@@ -1,13 +1,9 @@
-#include <algorithm>
-#include <climits>
-
 #include "common/error_record.h"
 #include "socket_control/error_source_p.h"
 #include "socket_control/raise_event_p.h"
-#include "socket_control/socket_calls_p.h"
+#include "socket_control/stream_layer_p.h"
 #include "socket_control/typed_value_bytes.h"
 #include "socket_control/winsock.h"
-#include "socket_control/winsock_event_sink_p.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost {
@@ -20,12 +16,11 @@ void Winsock::SendData(TypedValue varData) {
             if (!EnsureSocket()) {
                 return;
             }
-        } else if (SocketHandle_ == -1) {
+        } else if (Connection_.SocketHandle == -1) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
         }
-        SendBuffer_.Replace(BytesOf(std::move(varData)));
-        TlsOutPlain_ = 0;  // a record in flight carries replaced bytes
-        SendPending_ = true;
+        Sending_.SendBuffer.Replace(BytesOf(std::move(varData)));
+        Stream().ForgetPlainInFlight();
         SendBufferedData();
     } catch (const RaisedError& error) {
         if (error.Record().Number == WSAENOTSOCK) {
@@ -36,53 +31,40 @@ void Winsock::SendData(TypedValue varData) {
 }
 
 void Winsock::SendBufferedData() {
-    SendPending_ = true;
-    if (Tls_ != nullptr) {
-        SendTlsBuffered();
+    Sending_.SendPending = true;
+    SendWaiting();
+}
+
+void Winsock::SendWaiting() {
+    if (IsUdp()) {
+        SendDatagram();
         return;
     }
-    const std::span<const uint8_t> unsent = SendBuffer_.Unsent();
-    const char* data = reinterpret_cast<const char*>(unsent.data());
-    const int length = static_cast<int>(std::min<size_t>(unsent.size(), INT_MAX));
-    int result = 0;
-    if (!IsUdp()) {
-        result = Send(SocketHandle_, data, length);
-    } else if (RemoteHostIP_.empty()) {
-        PendingAction_ = 1;
-        PendingLookup_ = ws2_32_dll::ResolveHost(RemoteHost_, Sink_);
-        if (PendingLookup_ == 0) {
-            const ErrorRecord failure = LastErrorRecord();
-            State_ = sckError;
-            Raise(failure.Number, failure.Description, "CSocket.SendData");
-        }
-        return;
-    } else {
-        result = SendTo(SocketHandle_, data, length,
-                        SocketAddress(InetAddr(RemoteHostIP_), RemotePort_));
+    AnnounceSent(Stream().Send(Connection_.SocketHandle, Sending_.SendBuffer.Unsent()));
+}
+
+void Winsock::AnnounceSent(const SendOutcome& sent) {
+    if (!sent.Took) {
+        return;  // would block: the platform's next write notification continues
     }
-    if (result == SOCKET_ERROR) {
-        const int32_t error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK) {
-            return;  // the platform's next write notification continues
-        }
-        Raise(error, "", "CSocket.SendData");
-    }
-    SendBuffer_.Consume(static_cast<size_t>(result));
-    const auto remaining = static_cast<int32_t>(SendBuffer_.Unsent().size());
-    // A send that took only part of the buffer did not fail, so the platform owes no write
+    // A send that took only part of what waits did not fail, so the platform owes no write
     // notification; this one lets the rest go out, until a send would block and the platform's
     // own notification takes over.
     PostWriteNotification();
-    RaiseEvent(Events.SendProgress, result, remaining);
+    if (sent.Plain) {
+        Sending_.SendBuffer.Consume(*sent.Plain);
+        RaiseEvent(Events.SendProgress, static_cast<int32_t>(*sent.Plain),
+                   static_cast<int32_t>(Sending_.SendBuffer.Unsent().size()));
+    }
 }
 
 bool Winsock::AllSent() const {
-    return SendBuffer_.Empty() && (Tls_ == nullptr || !TlsHasUnsent());
+    return Stream().Pending(Sending_.SendBuffer) == StreamLayer::Outgoing::None;
 }
 
 void Winsock::PostWriteNotification() {
     platform::PostSocketMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
-                                static_cast<platform::WParam>(SocketHandle_), kFdWrite);
+                                static_cast<platform::WParam>(Connection_.SocketHandle), kFdWrite);
 }
 
 }  // namespace quillpost

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "socket_control/property_bag.h"
+#include "socket_control/other_uses/property_bag.h"
 #include "socket_control/winsock.h"
 
 namespace quillpost {

@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "common/error_record.h"
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/tls_errors.h"
 #include "socket_control/winsock.h"
+#include "test_support/loopback_listener.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/test_certificates.h"
+#include "test_support/tls_server_channel.h"
 
 namespace quillpost {
 namespace {
 
+using testing::LoopbackConnection;
+using testing::LoopbackListener;
 using testing::Pump;
 using testing::ScriptedSmtpServer;
 using testing::TestCertificates;
+using testing::TlsServerChannel;
 using testing::WinsockEventLog;
 
 tls::ClientOptions TrustingTestAuthority(const std::string& host = "127.0.0.1") {
@@ -137,6 +144,71 @@ TEST(WinsockTls, ARefusedCertificateEndsTheConnectionWithItsOwnError) {
     EXPECT_FALSE(client.log.Contains("SecureConnect"));
     EXPECT_FALSE(client.log.Contains("OnClose"));
 }
+
+// How a TLS server ends its session after the greeting.
+struct SessionEnd {
+    const char* Name;
+    bool CloseNotify;  // the server closes the session before it closes the TCP connection
+    const char* Event;
+    int32_t State;
+};
+
+void PrintTo(const SessionEnd& end, std::ostream* out) {
+    *out << end.Name;
+}
+
+// Plays the server of one TLS session: the handshake, a greeting, close_notify or not, then the
+// end of its sending side; it waits for the client to close.
+void PlayTlsServer(const LoopbackListener& listener, bool closeNotify) {
+    const LoopbackConnection peer = listener.Accept();
+    const TestCertificates::Pair certificate = TestCertificates::Get().Good();
+    TlsServerChannel server(certificate.Certificate, certificate.Key);
+    tls::Channel& channel = *server.Channel;
+    while (channel.status() == tls::Channel::Status::Handshaking) {
+        peer.Send(channel.TakeOutgoing());
+        const std::string received = peer.ReceiveAvailable();
+        if (received.empty()) {
+            return;
+        }
+        channel.PutReceived(received);
+    }
+    channel.Write("220 welcome\r\n");
+    if (closeNotify) {
+        channel.Close();
+    }
+    peer.Send(channel.TakeOutgoing());
+    peer.ShutdownSending();
+    peer.WaitForEnd();
+}
+
+class WinsockTlsEnd : public ::testing::TestWithParam<SessionEnd> {};
+
+// A session that ends without close_notify may have lost its last records: the control says the
+// secure connection broke instead of reporting a close.
+TEST_P(WinsockTlsEnd, OnlyASessionClosedWithCloseNotifyEndsInOnClose) {
+    const LoopbackListener listener;
+    const std::jthread server([&] { PlayTlsServer(listener, GetParam().CloseNotify); });
+    Client client;
+    client.control.Connect("127.0.0.1", listener.Port());
+    client.control.StartTls(TrustingTestAuthority());
+    ASSERT_TRUE(Pump([&] { return client.log.Contains("OnClose") || client.log.Count("Error"); }));
+    EXPECT_EQ(client.received, "220 welcome\r\n");
+    EXPECT_EQ(client.log.Lines(),
+              (std::vector<std::string>{"Connect", "SecureConnect", GetParam().Event}));
+    EXPECT_EQ(client.control.State(), GetParam().State);
+    EXPECT_EQ(client.control.SocketHandle(), -1);
+    if (!GetParam().CloseNotify) {
+        EXPECT_EQ(client.control.TlsFailure().Kind, tls::FailureKind::Broken);
+        EXPECT_TRUE(client.errorText.starts_with("Защищённое соединение с сервером нарушено."))
+            << client.errorText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WinsockTlsEnd,
+    ::testing::Values(SessionEnd{"close_notify_then_close", true, "OnClose", sckClosed},
+                      SessionEnd{"close_without_close_notify", false, "Error 12152", sckError}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WinsockTls, StartTlsNeedsATcpSocket) {
     Winsock control;

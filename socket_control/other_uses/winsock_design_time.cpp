@@ -1,5 +1,5 @@
 #include "common/numeric_value.h"
-#include "socket_control/property_bag.h"
+#include "socket_control/other_uses/property_bag.h"
 #include "socket_control/typed_value_text.h"
 #include "socket_control/winsock.h"
 
@@ -26,10 +26,12 @@ void Winsock::ReadProperties(const PropertyBag& PropBag) {
 }
 
 void Winsock::WriteProperties(PropertyBag& PropBag) const {
-    PropBag.WriteProperty("LocalPort", LocalPort_, kNoNumber);
-    PropBag.WriteProperty("Protocol", Protocol_, kNoNumber);
-    PropBag.WriteProperty("RemoteHost", RemoteHost_, kNoText);
-    PropBag.WriteProperty("RemotePort", RemotePort_, kNoNumber);
+    PropBag.WriteProperty("LocalPort", LocalPort(), kNoNumber);
+    PropBag.WriteProperty("Protocol", Protocol(), kNoNumber);
+    PropBag.WriteProperty("RemoteHost", RemoteHost(), kNoText);
+    PropBag.WriteProperty("RemotePort", RemotePort(), kNoNumber);
 }
+
+void Winsock::About() {}
 
 }  // namespace quillpost

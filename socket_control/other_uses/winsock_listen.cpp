@@ -22,22 +22,23 @@ void Winsock::Bind(int32_t& lngLocalPort, std::string& strLocalIP) {
             return;
         }
         if (!strLocalIP.empty()) {
-            LocalIP_ = strLocalIP;
+            Endpoints_.LocalIP = strLocalIP;
         }
         if (lngLocalPort > 0) {
-            LocalPort_ = lngLocalPort;
+            Endpoints_.LocalPort = lngLocalPort;
         }
         uint32_t address = 0;  // any local address
-        if (!LocalIP_.empty()) {
-            address = InetAddr(LocalIP_);
+        if (!Endpoints_.LocalIP.empty()) {
+            address = InetAddr(Endpoints_.LocalIP);
             if (address == kInaddrNone) {
                 Raise(WSAEADDRNOTAVAIL, "", "CSocket.Bind");
             }
         }
-        if (winsock::Bind(SocketHandle_, SocketAddress(address, LocalPort_)) == SOCKET_ERROR) {
+        if (winsock::Bind(Connection_.SocketHandle, SocketAddress(address, Endpoints_.LocalPort)) ==
+            SOCKET_ERROR) {
             RaiseLastSocketError("CSocket.Bind");
         }
-        IsBound_ = true;
+        Connection_.IsBound = true;
     });
 }
 
@@ -46,16 +47,16 @@ void Winsock::Listen() {
         if (!EnsureSocket()) {
             return;
         }
-        if (!IsBound_) {
+        if (!Connection_.IsBound) {
             int32_t keepPort = 0;
             std::string keepAddress;
             Bind(keepPort, keepAddress);
         }
-        if (winsock::Listen(SocketHandle_, kListenBacklog) == SOCKET_ERROR) {
-            State_ = sckError;
+        if (winsock::Listen(Connection_.SocketHandle, kListenBacklog) == SOCKET_ERROR) {
+            Connection_.State = sckError;
             RaiseLastSocketError("CSocket.Listen");
         }
-        State_ = sckListening;
+        Connection_.State = sckListening;
     });
 }
 
@@ -63,27 +64,28 @@ void Winsock::Accept(int32_t& requestID) {
     RunWithSource("CSocket.Accept", [&] {
         ConnectionRequest::Claim(requestID);
         // A socket held before would otherwise stay open and keep routing its events here.
-        if (SocketHandle_ != -1 && SocketHandle_ != requestID) {
+        if (Connection_.SocketHandle != -1 && Connection_.SocketHandle != requestID) {
             DestroySocket();
         }
-        SocketHandle_ = requestID;
+        Connection_.SocketHandle = requestID;
         SockAddrIn address;
-        if (GetSockName(SocketHandle_, address) != SOCKET_ERROR) {
-            LocalPort_ = PortOf(address);
-            LocalIP_ = InetNtoa(address.Address);
-            LocalHostName_ = LocalIP_;
+        if (GetSockName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
+            Endpoints_.LocalPort = PortOf(address);
+            Endpoints_.LocalIP = InetNtoa(address.Address);
+            Endpoints_.LocalHostName = Endpoints_.LocalIP;
         }
-        if (GetPeerName(SocketHandle_, address) != SOCKET_ERROR) {
-            RemotePort_ = PortOf(address);
-            RemoteHostIP_ = InetNtoa(address.Address);
-            RemoteHost_ = RemoteHostIP_;
+        if (GetPeerName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
+            Endpoints_.RemotePort = PortOf(address);
+            Endpoints_.RemoteHostIP = InetNtoa(address.Address);
+            Endpoints_.RemoteHost = Endpoints_.RemoteHostIP;
         }
-        if (int32_t type = 0; GetSockOpt(SocketHandle_, SocketOption::Type, type) != SOCKET_ERROR) {
-            Protocol_ = type == kSockStream ? sckTCPProtocol : sckUDPProtocol;
+        if (int32_t type = 0;
+            GetSockOpt(Connection_.SocketHandle, SocketOption::Type, type) != SOCKET_ERROR) {
+            Connection_.Protocol = type == kSockStream ? sckTCPProtocol : sckUDPProtocol;
         }
         ReadBufferSizes();
-        if (ws2_32_dll::RegisterSocket(SocketHandle_, Sink_)) {
-            State_ = sckConnected;
+        if (ws2_32_dll::RegisterSocket(Connection_.SocketHandle, Sink_)) {
+            Connection_.State = sckConnected;
         }
     });
 }

@@ -1,4 +1,4 @@
-#include "socket_control/property_bag.h"
+#include "socket_control/other_uses/property_bag.h"
 
 namespace quillpost {
 
