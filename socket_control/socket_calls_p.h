@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 
 // Small helpers shared by the control's source files for talking to the platform's sockets.
 namespace quillpost {

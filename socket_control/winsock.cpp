@@ -85,7 +85,7 @@ void Winsock::RaiseErrorEvent(int32_t number, const std::string& source,
         return;
     }
     auto handler = Events.Error;
-    std::string description = text ? std::move(*text) : ws2_32_dll::GetErrorDescription(number);
+    std::string description = text ? std::move(*text) : std::string();
     bool cancelDisplay = false;
     handler(static_cast<int16_t>(number), description, 0, source, "", 0, cancelDisplay);
 }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "common/error_record.h"
-#include "socket_service/detail/module_state_p.h"
+#include "socket_service/module_state_p.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/loopback_listener.h"
@@ -280,7 +280,6 @@ TEST(WordConversionTest, StringFromPointerReadsTheCodePage) {
     EXPECT_EQ(StringFromPointer(nullptr), "");
     EXPECT_EQ(StringFromPointer("mail.example"), "mail.example");
     EXPECT_EQ(StringFromPointer("\xcf\xf0\xe8"), "При");
-    EXPECT_EQ(GetErrorDescription(10061), "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "socket_service/loop_timer.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/loop_timer.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::platform {
 namespace {
