@@ -165,6 +165,12 @@ TEST_F(Ws2_32DllTest, WindowGoesWithTheLastSocketAndComesBackWithTheNext) {
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{2, 0}})) << "the new window is subclassed";
 }
 
+TEST_F(Ws2_32DllTest, NotificationWindowIsAStaticWindowTitledSocketWindow) {
+    Registered(sink_);
+    EXPECT_EQ(platform::WindowClassName(WindowHandle()), "STATIC");
+    EXPECT_EQ(platform::WindowTitle(WindowHandle()), "SOCKET_WINDOW");
+}
+
 TEST_F(Ws2_32DllTest, FailedRequestForNotificationsLeavesNothingRegistered) {
     constexpr winsock::SOCKET kNotASocket = 0x7FFF0000;
     EXPECT_FALSE(RegisterSocket(kNotASocket, sink_));

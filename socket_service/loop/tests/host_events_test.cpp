@@ -124,6 +124,17 @@ TEST(MessageLoopTest, MessagesForADestroyedWindowAreDropped) {
     EXPECT_FALSE(PostMessage(window, 0x600, 0, 0));
 }
 
+TEST(MessageLoopTest, HiddenWindowKeepsItsClassAndTitle) {
+    const WindowHandle window = CreateHiddenWindow("STATIC", "SOCKET_WINDOW");
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(WindowClassName(window), "STATIC");
+    EXPECT_EQ(WindowTitle(window), "SOCKET_WINDOW");
+    DestroyWindow(window);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(WindowClassName(window), "");
+    EXPECT_EQ(WindowTitle(window), "");
+}
+
 TEST(MessageLoopTest, SetWindowProcReturnsTheReplacedProcedure) {
     const WindowHandle window = CreateHiddenWindow("STATIC", "subclassed");
     const WindowProcedure original = SetWindowProc(
