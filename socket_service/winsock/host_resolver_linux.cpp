@@ -19,18 +19,18 @@ namespace {
 constexpr int kTryTimeoutMs = 2000;
 constexpr int kTries = 2;
 
-struct PendingLookup {
+// A request in c-ares's hands, and what its completion needs.
+template <typename Result>
+struct Pending {
     int32_t Handle;
     platform::WindowHandle Window;
     platform::MessageId Message;
-    std::shared_ptr<HostEntry> Buffer;  // kept alive until the completion is queued
-};
+    std::shared_ptr<Result> Buffer;  // kept alive until the completion is queued
 
-struct PendingServiceQuery {
-    int32_t Handle;
-    platform::WindowHandle Window;
-    platform::MessageId Message;
-    std::shared_ptr<std::vector<ServiceRecord>> Records;
+    void Complete(int32_t error) const {
+        platform::PostMessage(Window, Message, static_cast<platform::WParam>(Handle),
+                              AsyncReply(error));
+    }
 };
 
 void Fill(HostEntry& entry, const hostent& host) {
@@ -80,37 +80,40 @@ HostResolver::~HostResolver() {
     ares_destroy(hostsFile_);
 }
 
-int32_t HostResolver::Start(platform::WindowHandle window, platform::MessageId message,
-                            std::string_view name, std::shared_ptr<HostEntry> buffer,
-                            int32_t& error) {
+// The request may complete, and be freed, before `ask` returns.
+template <typename Result, typename Ask>
+int32_t HostResolver::Begin(platform::WindowHandle window, platform::MessageId message,
+                            std::shared_ptr<Result> buffer, int32_t& error, Ask ask) {
     if (!platform::IsWindow(window) || buffer == nullptr) {
         error = WSAEINVAL;
         return 0;
     }
     const int32_t handle = NextHandle();
-    // The request may complete, and be freed, before ares_gethostbyname returns.
-    auto* request = new PendingLookup{handle, window, message, std::move(buffer)};
-    const std::string text(name);
-    ares_gethostbyname(channel_, text.c_str(), AF_INET, &HostResolver::OnHostResult, request);
+    ask(new Pending<Result>{handle, window, message, std::move(buffer)});
     SetTimer();
     return handle;
 }
 
+int32_t HostResolver::Start(platform::WindowHandle window, platform::MessageId message,
+                            std::string_view name, std::shared_ptr<HostEntry> buffer,
+                            int32_t& error) {
+    const std::string text(name);
+    return Begin(window, message, std::move(buffer), error, [&](Pending<HostEntry>* request) {
+        ares_gethostbyname(channel_, text.c_str(), AF_INET, &HostResolver::OnHostResult, request);
+    });
+}
+
+// DNS only: the hosts file holds no SRV records.
 int32_t HostResolver::StartServiceQuery(platform::WindowHandle window, platform::MessageId message,
                                         std::string_view name,
                                         std::shared_ptr<std::vector<ServiceRecord>> records,
                                         int32_t& error) {
-    if (!platform::IsWindow(window) || records == nullptr) {
-        error = WSAEINVAL;
-        return 0;
-    }
-    const int32_t handle = NextHandle();
-    auto* query = new PendingServiceQuery{handle, window, message, std::move(records)};
     const std::string text(name);
-    // DNS only: the hosts file holds no SRV records.
-    ares_query(channel_, text.c_str(), ns_c_in, ns_t_srv, &HostResolver::OnServiceResult, query);
-    SetTimer();
-    return handle;
+    return Begin(window, message, std::move(records), error,
+                 [&](Pending<std::vector<ServiceRecord>>* query) {
+                     ares_query(channel_, text.c_str(), ns_c_in, ns_t_srv,
+                                &HostResolver::OnServiceResult, query);
+                 });
 }
 
 // Handles count up through the positive 32-bit values and never give 0.
@@ -160,7 +163,7 @@ void HostResolver::OnSocketState(void* self, ares_socket_t socket, int readable,
 // Runs inside ares_gethostbyname for a hosts-file hit and inside ares_process_fd otherwise; it
 // only queues the completion, so the owner always hears of it later, from the loop.
 void HostResolver::OnHostResult(void* request, int status, int, hostent* host) {
-    std::unique_ptr<PendingLookup> lookup(static_cast<PendingLookup*>(request));
+    std::unique_ptr<Pending<HostEntry>> lookup(static_cast<Pending<HostEntry>*>(request));
     if (Abandoned(status)) {
         return;
     }
@@ -173,23 +176,20 @@ void HostResolver::OnHostResult(void* request, int status, int, hostent* host) {
             error = WSANO_DATA;
         }
     }
-    platform::PostMessage(lookup->Window, lookup->Message,
-                          static_cast<platform::WParam>(lookup->Handle), AsyncReply(error));
+    lookup->Complete(error);
 }
 
 // Runs inside ares_process_fd (or inside ares_query when it fails at once); it only queues the
 // completion.
 void HostResolver::OnServiceResult(void* query, int status, int, unsigned char* answer,
                                    int length) {
-    std::unique_ptr<PendingServiceQuery> pending(static_cast<PendingServiceQuery*>(query));
+    std::unique_ptr<Pending<std::vector<ServiceRecord>>> pending(
+        static_cast<Pending<std::vector<ServiceRecord>>*>(query));
     if (Abandoned(status)) {
         return;
     }
-    const int32_t error = status == ARES_SUCCESS
-                              ? ReadServiceAnswer(answer, length, *pending->Records)
-                              : WsaErrorFromAresStatus(status);
-    platform::PostMessage(pending->Window, pending->Message,
-                          static_cast<platform::WParam>(pending->Handle), AsyncReply(error));
+    pending->Complete(status == ARES_SUCCESS ? ReadServiceAnswer(answer, length, *pending->Buffer)
+                                             : WsaErrorFromAresStatus(status));
 }
 
 void HostResolver::SetTimer() {

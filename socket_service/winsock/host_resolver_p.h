@@ -53,6 +53,11 @@ class HostResolver final : public platform::DescriptorWatcher {
     static void OnHostResult(void* request, int status, int timeouts, hostent* host);
     static void OnServiceResult(void* query, int status, int timeouts, unsigned char* answer,
                                 int length);
+    // Checks the completion's window and the buffer, and hands the request with its new handle
+    // to `ask`, which passes it to c-ares: the handle, or 0 with `error` set.
+    template <typename Result, typename Ask>
+    int32_t Begin(platform::WindowHandle window, platform::MessageId message,
+                  std::shared_ptr<Result> buffer, int32_t& error, Ask ask);
     void SetTimer();
     int32_t NextHandle();
 
