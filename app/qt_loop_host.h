@@ -3,7 +3,7 @@
 #include <QSocketNotifier>
 #include <chrono>
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 class QEventLoop;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace {
 

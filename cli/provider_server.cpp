@@ -6,7 +6,7 @@
 
 #include "server_setup/provider_table.h"
 #include "server_setup/submission_discovery.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost {
 namespace {

@@ -10,7 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/terminal_text.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost {
 namespace {

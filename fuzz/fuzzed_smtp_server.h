@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 #include "test_support/loopback_connection.h"
 
 namespace quillpost::fuzz {

@@ -24,7 +24,7 @@
 #include "message/message_composer.h"
 #include "message/wire_addresses.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 using namespace quillpost;
 using fuzz::Require;

@@ -18,7 +18,7 @@
 #include "socket_control/typed_value_bytes.h"
 #include "socket_control/typed_value_text.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 #include "test_support/loopback_listener.h"
 
 using namespace quillpost;

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "socket_service/loop_wakeup.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/loop_wakeup.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost {
 

@@ -1,6 +1,6 @@
 #include "mail_sender/send_failure_text.h"
 
-#include "socket_service/winsock_errors.h"
+#include "socket_service/winsock/winsock_errors.h"
 
 namespace quillpost {
 namespace {

@@ -14,7 +14,7 @@
 #include "message/message_composer.h"
 #include "message/message_error.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost {
 namespace {

@@ -16,7 +16,7 @@
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/smtp_reply_assembler.h"
 #include "message/wire_addresses.h"
-#include "socket_service/loop_timer.h"
+#include "socket_service/loop/loop_timer.h"
 #include "tls/certificate_summary.h"
 
 namespace quillpost {

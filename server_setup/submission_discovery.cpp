@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "message/address_idna.h"
-#include "socket_service/winsock_errors.h"
+#include "socket_service/winsock/winsock_errors.h"
 
 namespace quillpost {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/error_record.h"
 #include "common/typed_value.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 
 // Small helpers shared by the control's source files for talking to the platform's sockets.
 namespace quillpost {

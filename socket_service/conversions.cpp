@@ -32,8 +32,4 @@ std::string StringFromPointer(const char* ansi) {
     return ansi != nullptr ? FromAnsi(ansi) : std::string();
 }
 
-std::string GetErrorDescription(int32_t) {
-    return "";
-}
-
 }  // namespace quillpost::ws2_32_dll

@@ -1,6 +1,6 @@
 #include "common/ansi_text.h"
 #include "common/error_record.h"
-#include "socket_service/detail/module_state_p.h"
+#include "socket_service/module_state_p.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost::ws2_32_dll {
@@ -14,7 +14,7 @@ int32_t ResolveHost(const std::string& hostName, SinkHandle owner) {
                                                            ToAnsi(hostName), buffer);
     if (request == 0) {
         const int32_t error = winsock::WSAGetLastError();
-        LastErrorRecord() = {error, GetErrorDescription(error), "ws2_32_dll.ResolveHost"};
+        LastErrorRecord() = {error, "", "ws2_32_dll.ResolveHost"};
         return 0;
     }
     const SocketEventSink* identity = owner.lock().get();

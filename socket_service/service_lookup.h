@@ -3,23 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost::ws2_32_dll {
 
-// One DNS SRV record (RFC 2782).
-struct ServiceRecord {
-    uint16_t Priority = 0;
-    uint16_t Weight = 0;
-    uint16_t Port = 0;
-    std::string Target;  // without the final dot; empty when the service is not offered (".")
-
-    bool operator==(const ServiceRecord&) const = default;
-};
+using ServiceRecord = winsock::ServiceRecord;  // what a look-up gives
 
 // Looks up the SRV records of one name ("_submission._tcp.example.org") through the thread's
 // resolver, asking its DNS servers directly, without blocking. The completion runs later from

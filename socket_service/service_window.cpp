@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/error_record.h"
-#include "socket_service/detail/module_state_p.h"
+#include "socket_service/module_state_p.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost::ws2_32_dll {

@@ -1,5 +1,5 @@
 #include "common/error_record.h"
-#include "socket_service/detail/module_state_p.h"
+#include "socket_service/module_state_p.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost::ws2_32_dll {
@@ -41,7 +41,7 @@ bool RegisterSocket(winsock::SOCKET socket, SinkHandle owner) {
         if (module.Sockets.empty()) {
             DestroyWinsockWindow();
         }
-        LastErrorRecord() = {error, GetErrorDescription(error), "ws2_32_dll.RegisterSocket"};
+        LastErrorRecord() = {error, "", "ws2_32_dll.RegisterSocket"};
         return false;
     }
     return true;

@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
+#include "socket_service/service_lookup.h"
 #include "socket_service/socket_event_sink.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 
 // The process-wide socket service shared by every socket control: it starts the platform's
 // sockets, owns the hidden window "SOCKET_WINDOW" to which socket notifications and look-up
 // completions are posted, keeps the registry of sockets and pending look-ups, and routes each
-// message to the control that owns the socket or the request. Everything runs on the thread that
-// owns the window. Routines that report "failure" return false or 0 and fill LastErrorRecord().
+// message to the control that owns the socket or the request; ServiceLookup looks up SRV records.
+// Everything runs on the thread that owns the window. Routines that report "failure" return false
+// or 0 and fill LastErrorRecord(); a Windows Sockets number goes there with an empty description,
+// as the numbers carry no text of their own here.
 namespace quillpost::ws2_32_dll {
 
 // Starts the service once; returns the largest datagram size. Raises an ErrorRecord with source
@@ -57,6 +60,5 @@ uint16_t HiWord(int32_t value);
 uint16_t LongToWord(int32_t value);               // raises the overflow error (6) outside 0..65535
 int32_t WordToLong(int16_t value);                // the 16-bit pattern read as 0..65535
 std::string StringFromPointer(const char* ansi);  // "" for nullptr
-std::string GetErrorDescription(int32_t errorCode);
 
 }  // namespace quillpost::ws2_32_dll

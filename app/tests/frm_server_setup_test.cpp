@@ -16,7 +16,7 @@
 #include "app/twips.h"
 #include "common/security.h"
 #include "settings/settings_store.h"
-#include "socket_service/resolver_testing_p.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "test_support/fake_dns_server.h"
 
 namespace quillpost {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::testing {
 SmtpEventLog::SmtpEventLog(SMTP& smtp) {

@@ -15,7 +15,7 @@
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
-#include "socket_service/resolver_testing_p.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
 

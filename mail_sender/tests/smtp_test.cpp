@@ -18,7 +18,7 @@
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"

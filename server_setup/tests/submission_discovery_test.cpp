@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "socket_service/resolver_testing_p.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "test_support/fake_dns_server.h"
 
 namespace quillpost {

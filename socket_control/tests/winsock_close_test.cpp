@@ -12,7 +12,7 @@
 #include "socket_control/tests/connected_control.h"
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 #include "test_support/loopback_listener.h"
 
 // However the peer ends the connection, the control ends with its socket destroyed and exactly

@@ -10,7 +10,7 @@
 #include "common/error_record.h"
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
-#include "socket_service/resolver_testing_p.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "test_support/closed_port.h"
 #include "test_support/fake_dns_server.h"
 

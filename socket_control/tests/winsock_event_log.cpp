@@ -1,6 +1,6 @@
 #include "socket_control/tests/winsock_event_log.h"
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::testing {
 

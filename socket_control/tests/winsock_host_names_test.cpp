@@ -7,8 +7,8 @@
 
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
-#include "socket_service/resolver_testing_p.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/resolver_testing_p.h"
+#include "socket_service/winsock/winsock.h"
 #include "test_support/fake_dns_server.h"
 #include "test_support/loopback_listener.h"
 

@@ -7,7 +7,7 @@
 
 #include "socket_control/tests/connected_control.h"
 #include "socket_control/tests/winsock_event_log.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost {

@@ -4,7 +4,7 @@
 
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost {
 namespace {

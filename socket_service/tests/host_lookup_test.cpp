@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/error_record.h"
-#include "socket_service/resolver_testing_p.h"
 #include "socket_service/tests/recording_sink.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/fake_dns_server.h"
 

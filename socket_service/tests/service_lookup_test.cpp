@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "socket_service/resolver_testing_p.h"
-#include "socket_service/winsock_errors.h"
+#include "socket_service/winsock/resolver_testing_p.h"
+#include "socket_service/winsock/winsock_errors.h"
 #include "test_support/fake_dns_server.h"
 
 namespace quillpost::ws2_32_dll {

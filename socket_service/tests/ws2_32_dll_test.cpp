@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "common/error_record.h"
-#include "socket_service/detail/module_state_p.h"
+#include "socket_service/module_state_p.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/loopback_listener.h"
@@ -165,6 +165,12 @@ TEST_F(Ws2_32DllTest, WindowGoesWithTheLastSocketAndComesBackWithTheNext) {
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{2, 0}})) << "the new window is subclassed";
 }
 
+TEST_F(Ws2_32DllTest, NotificationWindowIsAStaticWindowTitledSocketWindow) {
+    Registered(sink_);
+    EXPECT_EQ(platform::WindowClassName(WindowHandle()), "STATIC");
+    EXPECT_EQ(platform::WindowTitle(WindowHandle()), "SOCKET_WINDOW");
+}
+
 TEST_F(Ws2_32DllTest, FailedRequestForNotificationsLeavesNothingRegistered) {
     constexpr winsock::SOCKET kNotASocket = 0x7FFF0000;
     EXPECT_FALSE(RegisterSocket(kNotASocket, sink_));
@@ -280,7 +286,6 @@ TEST(WordConversionTest, StringFromPointerReadsTheCodePage) {
     EXPECT_EQ(StringFromPointer(nullptr), "");
     EXPECT_EQ(StringFromPointer("mail.example"), "mail.example");
     EXPECT_EQ(StringFromPointer("\xcf\xf0\xe8"), "При");
-    EXPECT_EQ(GetErrorDescription(10061), "");
 }
 
 }  // namespace

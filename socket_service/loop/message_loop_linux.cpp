@@ -2,8 +2,8 @@
 #include <mutex>
 #include <string>
 
-#include "socket_service/detail/event_loop_p.h"
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/event_loop_p.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::platform {
 
@@ -22,8 +22,20 @@ MessageId RegisterWindowMessage(std::string_view name) {
     return id;
 }
 
-WindowHandle CreateHiddenWindow(std::string_view, std::string_view) {
-    return EventLoop::Current().CreateWindow();
+WindowHandle CreateHiddenWindow(std::string_view className, std::string_view title) {
+    return EventLoop::Current().CreateWindow(className, title);
+}
+
+bool IsWindow(WindowHandle window) {
+    return EventLoop::Current().HasWindow(window);
+}
+
+std::string WindowClassName(WindowHandle window) {
+    return EventLoop::Current().WindowClassName(window);
+}
+
+std::string WindowTitle(WindowHandle window) {
+    return EventLoop::Current().WindowTitle(window);
 }
 
 WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure) {
@@ -40,7 +52,11 @@ bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam l
 
 bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam) {
     return EventLoop::Current().Post(window, message, socket, lParam,
-                                     static_cast<winsock::SOCKET>(socket));
+                                     EventLoop::MessageKind::Socket);
+}
+
+void DropSocketMessages(WParam socket) {
+    EventLoop::Current().DropSocketMessages(socket);
 }
 
 void SetHostEvents(HostEvents* host) {

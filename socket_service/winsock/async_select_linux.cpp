@@ -1,16 +1,15 @@
-#include "socket_service/detail/async_select_p.h"
+#include "socket_service/winsock/async_select_p.h"
 
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 
-#include "socket_service/detail/errno_table_p.h"
+#include "socket_service/winsock/errno_table_p.h"
 
 namespace quillpost::winsock::detail {
 namespace {
-
-using platform::detail::EventLoop;
 
 platform::LParam SelectReply(int32_t event, int32_t error) {
     return static_cast<platform::LParam>(static_cast<uint32_t>(error) << 16 |
@@ -65,12 +64,12 @@ void AsyncSelect::Forget(SOCKET s) {
         return;
     }
     if (it->second.Interest != 0) {
-        EventLoop::Current().Unwatch(s);
+        platform::UnwatchDescriptor(s);
     }
     sockets_.erase(it);
     // The descriptor number comes back with the next socket: nothing queued for this one may
     // reach whoever owns the next.
-    EventLoop::Current().DropSocketMessages(s);
+    platform::DropSocketMessages(static_cast<platform::WParam>(s));
 }
 
 int32_t AsyncSelect::Select(SOCKET s, platform::WindowHandle window, platform::MessageId message,
@@ -85,7 +84,7 @@ int32_t AsyncSelect::Select(SOCKET s, platform::WindowHandle window, platform::M
         Track(s, kind, phase);
         state = Find(s);
     }
-    if (events != 0 && !EventLoop::Current().HasWindow(window)) {
+    if (events != 0 && !platform::IsWindow(window)) {
         return WSAEINVAL;
     }
     const int flags = fcntl(s, F_GETFL);
@@ -195,7 +194,7 @@ void AsyncSelect::OnReady(int descriptor, uint32_t epollEvents) {
     const SOCKET s = descriptor;
     SocketState* state = Find(s);
     if (state == nullptr) {
-        EventLoop::Current().Unwatch(descriptor);
+        platform::UnwatchDescriptor(descriptor);
         return;
     }
     switch (state->Phase) {
@@ -244,8 +243,8 @@ const AsyncSelect::SocketState* AsyncSelect::Find(SOCKET s) const {
 
 void AsyncSelect::Post(SOCKET s, const SocketState& state, int32_t event, int32_t error) {
     if ((state.Mask & event) != 0) {
-        EventLoop::Current().Post(state.Window, state.Message, static_cast<platform::WParam>(s),
-                                  SelectReply(event, error), s);
+        platform::PostSocketMessage(state.Window, state.Message, static_cast<platform::WParam>(s),
+                                    SelectReply(event, error));
     }
 }
 
@@ -311,9 +310,9 @@ void AsyncSelect::UpdateInterest(SOCKET s, SocketState& state) {
         return;
     }
     if (interest == 0) {
-        EventLoop::Current().Unwatch(s);
+        platform::UnwatchDescriptor(s);
     } else {
-        EventLoop::Current().Watch(s, interest, *this);
+        platform::WatchDescriptor(s, interest, *this);
     }
     state.Interest = interest;
 }

@@ -8,8 +8,9 @@ namespace quillpost::platform {
 
 // A one-shot timer on the message loop of the calling thread. Start sets the time; unless Stop or
 // another Start comes first, `expired` runs once the time is up, from the loop (never inside Start
-// or Stop), under whatever host drives the loop. Cheap to restart often:
-// moving the deadline later touches no system timer.
+// or Stop), under whatever host drives the loop; timers whose time is up run nearest deadline
+// first. `expired` may start, stop or destroy its own timer. Cheap to restart often: moving the
+// deadline later touches no system timer.
 class LoopTimer {
   public:
     explicit LoopTimer(std::function<void()> expired);
@@ -24,8 +25,8 @@ class LoopTimer {
     bool Running() const;
 
   private:
-    class Alarm;
-    std::unique_ptr<Alarm> alarm_;
+    class Entry;
+    std::unique_ptr<Entry> entry_;
 };
 
 }  // namespace quillpost::platform

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "socket_service/tests/async_select_fixture.h"
+#include "socket_service/winsock/tests/async_select_fixture.h"
 #include "test_support/closed_port.h"
 
 namespace quillpost::winsock {

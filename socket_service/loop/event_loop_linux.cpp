@@ -1,8 +1,11 @@
-#include "socket_service/detail/event_loop_p.h"
+#include "socket_service/loop/event_loop_p.h"
 
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +21,17 @@ std::atomic<WindowHandle> nextWindow{1};
 
 int CeilMilliseconds(std::chrono::steady_clock::duration d) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(d).count());
+}
+
+timespec ToTimespec(std::chrono::steady_clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    // An all-zero value would disarm the timer instead of setting it off at once.
+    return ns <= 0 ? timespec{0, 1} : timespec{ns / 1'000'000'000, ns % 1'000'000'000};
+}
+
+void Drain(int descriptor) {
+    uint64_t count;
+    [[maybe_unused]] auto n = read(descriptor, &count, sizeof count);
 }
 
 // Runs at scope exit, also when a window procedure throws.
@@ -43,16 +57,20 @@ EventLoop& EventLoop::Current() {
 EventLoop::EventLoop() {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     wakeEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || wakeEvent_ < 0) {
+    alarm_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (epoll_ < 0 || wakeEvent_ < 0 || alarm_ < 0) {
         throw std::system_error(errno, std::generic_category(), "event loop");
     }
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wakeEvent_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &event);
+    for (const int descriptor : {wakeEvent_, alarm_}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = descriptor;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &event);
+    }
 }
 
 EventLoop::~EventLoop() {
+    close(alarm_);
     close(wakeEvent_);
     close(epoll_);
 }
@@ -75,9 +93,11 @@ void EventLoop::Unwatch(int descriptor) {
     }
 }
 
-WindowHandle EventLoop::CreateWindow() {
+WindowHandle EventLoop::CreateWindow(std::string_view className, std::string_view title) {
     const WindowHandle window = nextWindow++;
-    windows_.emplace(window, [](WindowHandle, MessageId, WParam, LParam) -> intptr_t { return 0; });
+    windows_.emplace(window,
+                     Window{[](WindowHandle, MessageId, WParam, LParam) -> intptr_t { return 0; },
+                            std::string(className), std::string(title)});
     return window;
 }
 
@@ -94,22 +114,98 @@ WindowProcedure EventLoop::SetWindowProc(WindowHandle window, WindowProcedure pr
     if (it == windows_.end()) {
         return {};
     }
-    return std::exchange(it->second, std::move(procedure));
+    return std::exchange(it->second.Procedure, std::move(procedure));
+}
+
+std::string EventLoop::WindowClassName(WindowHandle window) const {
+    const auto it = windows_.find(window);
+    return it != windows_.end() ? it->second.ClassName : std::string();
+}
+
+std::string EventLoop::WindowTitle(WindowHandle window) const {
+    const auto it = windows_.find(window);
+    return it != windows_.end() ? it->second.Title : std::string();
 }
 
 bool EventLoop::Post(WindowHandle window, MessageId message, WParam wParam, LParam lParam,
-                     winsock::SOCKET socket) {
+                     MessageKind kind) {
     if (!windows_.contains(window)) {
         return false;
     }
-    queue_.push_back(Message{window, message, wParam, lParam, socket});
+    queue_.push_back(Message{window, message, wParam, lParam, kind});
     UpdateSignal();
     return true;
 }
 
-void EventLoop::DropSocketMessages(winsock::SOCKET socket) {
-    std::erase_if(queue_, [socket](const Message& m) { return m.Socket == socket; });
+void EventLoop::DropSocketMessages(WParam socket) {
+    std::erase_if(queue_, [socket](const Message& m) {
+        return m.Kind == MessageKind::Socket && m.WParamValue == socket;
+    });
     UpdateSignal();
+}
+
+EventLoop::TimerId EventLoop::AddTimer(std::function<void()> expired) {
+    timers_.emplace(++lastTimer_, Timer{std::move(expired)});
+    return lastTimer_;
+}
+
+void EventLoop::RemoveTimer(TimerId timer) {
+    deadlines_.Remove(timer);
+    timers_.erase(timer);
+}
+
+// An expiry already queued for the timer no longer counts.
+void EventLoop::StartTimer(TimerId timer, Clock::time_point due) {
+    timers_.at(timer).Posted = false;
+    deadlines_.Set(timer, due);
+    SetAlarm();
+}
+
+void EventLoop::StopTimer(TimerId timer) {
+    timers_.at(timer).Posted = false;
+    deadlines_.Remove(timer);
+}
+
+bool EventLoop::TimerRunning(TimerId timer) const {
+    return timers_.at(timer).Posted || deadlines_.Contains(timer);
+}
+
+// Every timer whose time is up goes into the queue, nearest deadline first, behind what is queued
+// already; none runs here.
+void EventLoop::PostDueTimers() {
+    if (!deadlines_.Nearest()) {
+        return;  // spares reading the clock
+    }
+    for (const TimerId timer : deadlines_.TakeDue(Clock::now())) {
+        timers_.at(timer).Posted = true;
+        queue_.push_back(Message{0, 0, timer, 0, MessageKind::Timer});
+    }
+    UpdateSignal();
+}
+
+// The loop's own waits end at the nearest deadline by their time-out; the timerfd is for a host
+// that waits in a loop of its own on PollDescriptor(). It is only ever moved earlier here: set for
+// a deadline that has since moved later, it goes off early and is set again for the nearest.
+void EventLoop::SetAlarm() {
+    const auto nearest = deadlines_.Nearest();
+    if (!nearest || (alarmDue_ && *alarmDue_ <= *nearest)) {
+        return;
+    }
+    alarmDue_ = nearest;
+    itimerspec value{};
+    value.it_value = ToTimespec(*nearest - Clock::now());
+    timerfd_settime(alarm_, 0, &value, nullptr);
+}
+
+void EventLoop::Fire(TimerId timer) {
+    const auto it = timers_.find(timer);
+    if (it == timers_.end() || !it->second.Posted) {
+        return;  // removed, stopped or started again since its expiry was queued
+    }
+    it->second.Posted = false;
+    // A copy: the handler may remove its own timer.
+    const std::function<void()> expired = it->second.Expired;
+    expired();
 }
 
 // The eventfd is readable exactly while messages wait, so a host watching PollDescriptor() is
@@ -118,26 +214,33 @@ void EventLoop::UpdateSignal() {
     if (queue_.empty() == !signalled_) {
         return;
     }
-    uint64_t value = 1;
     if (signalled_) {
-        [[maybe_unused]] auto n = read(wakeEvent_, &value, sizeof value);
+        Drain(wakeEvent_);
     } else {
-        [[maybe_unused]] auto n = write(wakeEvent_, &value, sizeof value);
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = write(wakeEvent_, &one, sizeof one);
     }
     signalled_ = !signalled_;
 }
 
-void EventLoop::CollectReadiness(int timeoutMs) {
+void EventLoop::CollectReadiness(Clock::duration timeout) {
     std::array<epoll_event, 64> events;
-    const int count = epoll_wait(epoll_, events.data(), events.size(), timeoutMs);
+    const int count = epoll_wait(epoll_, events.data(), events.size(), CeilMilliseconds(timeout));
     for (int i = 0; i < count; ++i) {
         const int descriptor = events[i].data.fd;
+        if (descriptor == alarm_) {
+            Drain(alarm_);
+            alarmDue_.reset();
+            continue;
+        }
         // An earlier watcher of this batch may have removed this descriptor.
         auto it = watchers_.find(descriptor);
         if (it != watchers_.end()) {
             it->second->OnReady(descriptor, events[i].events);
         }
     }
+    PostDueTimers();
+    SetAlarm();
 }
 
 // Only the messages queued when the pass starts are dispatched: one posted by a handler waits for
@@ -148,18 +251,22 @@ void EventLoop::DispatchQueued() {
     for (std::size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
         const Message message = queue_.front();
         queue_.pop_front();
+        if (message.Kind == MessageKind::Timer) {
+            Fire(message.WParamValue);
+            continue;
+        }
         auto it = windows_.find(message.Window);
         if (it == windows_.end()) {
             continue;  // the window was destroyed after the message was posted
         }
         // A copy: the procedure may replace itself or destroy its window while it runs.
-        const WindowProcedure procedure = it->second;
+        const WindowProcedure procedure = it->second.Procedure;
         procedure(message.Window, message.Id, message.WParamValue, message.LParamValue);
     }
 }
 
 void EventLoop::DispatchPending() {
-    CollectReadiness(0);
+    CollectReadiness(Clock::duration::zero());
     DispatchQueued();
     if (runUntilDepth_ > 0 && host_ != nullptr) {
         host_->Wake();
@@ -179,7 +286,6 @@ void EventLoop::ProcessPending() {
 
 bool EventLoop::RunUntil(const std::function<bool()>& done,
                          std::optional<std::chrono::milliseconds> timeout) {
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
     ++runUntilDepth_;
     AtExit leave([this] { --runUntilDepth_; });
@@ -188,14 +294,18 @@ bool EventLoop::RunUntil(const std::function<bool()>& done,
         if (done()) {
             return true;
         }
-        const Clock::duration wait = timeout ? deadline - Clock::now() : kUnboundedWaitSlice;
+        Clock::duration wait = timeout ? deadline - Clock::now() : kUnboundedWaitSlice;
         if (wait <= Clock::duration::zero()) {
             return false;
+        }
+        // The wait ends at the nearest deadline at the latest.
+        if (const auto nearest = deadlines_.Nearest()) {
+            wait = std::clamp(*nearest - Clock::now(), Clock::duration::zero(), wait);
         }
         if (host_ != nullptr) {
             host_->WaitFor(std::chrono::milliseconds(CeilMilliseconds(wait)));
         } else {
-            CollectReadiness(CeilMilliseconds(wait));
+            CollectReadiness(wait);
         }
     }
 }

@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <climits>
 
-#include "socket_service/detail/async_select_p.h"
-#include "socket_service/detail/errno_table_p.h"
-#include "socket_service/detail/host_resolver_p.h"
-#include "socket_service/winsock.h"
+#include "socket_service/winsock/async_select_p.h"
+#include "socket_service/winsock/errno_table_p.h"
+#include "socket_service/winsock/host_resolver_p.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost::winsock {
 namespace {
@@ -380,6 +380,18 @@ int32_t WSAAsyncGetHostByName(platform::WindowHandle window, platform::MessageId
     int32_t error = 0;
     const int32_t handle =
         detail::HostResolver::Current().Start(window, message, name, std::move(buffer), error);
+    if (handle == 0) {
+        lastError = error;
+    }
+    return handle;
+}
+
+int32_t AsyncGetServiceRecords(platform::WindowHandle window, platform::MessageId message,
+                               std::string_view name,
+                               std::shared_ptr<std::vector<ServiceRecord>> records) {
+    int32_t error = 0;
+    const int32_t handle = detail::HostResolver::Current().StartServiceQuery(
+        window, message, name, std::move(records), error);
     if (handle == 0) {
         lastError = error;
     }

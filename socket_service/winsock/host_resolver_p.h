@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "socket_service/detail/event_loop_p.h"
-#include "socket_service/service_lookup.h"
-#include "socket_service/winsock.h"
+#include "socket_service/loop/descriptor_watcher.h"
+#include "socket_service/loop/loop_timer.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost::winsock::detail {
 
-// The calling thread's c-ares channel, run inside the thread's event loop: its sockets and a
-// timerfd for its time-outs sit in the loop's epoll set, so nothing blocks and no thread is
-// started. The hosts file is read first, then DNS, about 2 s a try with 2 tries. Each completion
-// is queued as a message, also one that c-ares reports inside the start call.
-class HostResolver final : public platform::detail::DescriptorWatcher {
+// The calling thread's c-ares channel, run inside the thread's event loop: its sockets sit in the
+// loop's epoll set and its time-out is one more deadline of the loop's timers, so nothing blocks
+// and no thread is started. The hosts file is read first, then DNS, about 2 s a try with 2 tries.
+// Each completion is queued as a message, also one that c-ares reports inside the start call.
+class HostResolver final : public platform::DescriptorWatcher {
   public:
     static HostResolver& Current();
 
@@ -33,11 +33,10 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
                   std::shared_ptr<HostEntry> buffer, int32_t& error);
 
     // The same for the SRV records of the name, asked of the DNS servers alone; the completion is
-    // posted once `records` is filled (service_query_linux.cpp).
+    // posted once `records` is filled.
     int32_t StartServiceQuery(platform::WindowHandle window, platform::MessageId message,
                               std::string_view name,
-                              std::shared_ptr<std::vector<ws2_32_dll::ServiceRecord>> records,
-                              int32_t& error);
+                              std::shared_ptr<std::vector<ServiceRecord>> records, int32_t& error);
 
     // The official name the hosts file gives the address (network order), at once; nullopt
     // when it has none. No DNS server is asked.
@@ -52,20 +51,20 @@ class HostResolver final : public platform::detail::DescriptorWatcher {
   private:
     static void OnSocketState(void* self, ares_socket_t socket, int readable, int writable);
     static void OnHostResult(void* request, int status, int timeouts, hostent* host);
-    void ArmTimer();
+    static void OnServiceResult(void* query, int status, int timeouts, unsigned char* answer,
+                                int length);
+    // Checks the completion's window and the buffer, and hands the request with its new handle
+    // to `ask`, which passes it to c-ares: the handle, or 0 with `error` set.
+    template <typename Result, typename Ask>
+    int32_t Begin(platform::WindowHandle window, platform::MessageId message,
+                  std::shared_ptr<Result> buffer, int32_t& error, Ask ask);
+    void SetTimer();
     int32_t NextHandle();
 
     ares_channel channel_ = nullptr;
     ares_channel hostsFile_ = nullptr;  // looks in the hosts file only, and answers at once
-    int timer_ = -1;
+    platform::LoopTimer timer_;         // c-ares's nearest time-out
     int32_t lastHandle_ = 0;
 };
-
-// The Windows Sockets number for a c-ares status; 0 for a look-up that was cancelled and must
-// post nothing.
-int32_t WsaErrorFromAresStatus(int status);
-
-// A completion's lParam: the error in the high word.
-platform::LParam AsyncReply(int32_t error);
 
 }  // namespace quillpost::winsock::detail

@@ -1,3 +1,4 @@
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -5,14 +6,14 @@
 #include <cstdint>
 #include <system_error>
 
-#include "socket_service/detail/event_loop_p.h"
-#include "socket_service/loop_wakeup.h"
+#include "socket_service/loop/event_loop_p.h"
+#include "socket_service/loop/loop_wakeup.h"
 
 namespace quillpost::platform {
 
 // An eventfd in the loop's epoll set: writing it from any thread makes the loop's poll, or the
 // host watching the loop's descriptor, return; the poll step only drains it.
-class LoopWakeup::Signal final : public detail::DescriptorWatcher {
+class LoopWakeup::Signal final : public DescriptorWatcher {
   public:
     Signal()
         : loop_(detail::EventLoop::Current()), descriptor_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "socket_service/detail/event_loop_p.h"
-#include "socket_service/winsock.h"
+#include "socket_service/loop/descriptor_watcher.h"
+#include "socket_service/winsock/winsock.h"
 
 namespace quillpost::winsock::detail {
 
@@ -17,7 +17,7 @@ enum class SocketPhase { Unconnected, Connecting, Connected, Listening, Connecti
 // far; the epoll interest is recomputed after every post and every re-enabling call, so that each
 // event is posted once until its re-enabling call and a socket that has nothing to tell is not in
 // the epoll set at all.
-class AsyncSelect final : public platform::detail::DescriptorWatcher {
+class AsyncSelect final : public platform::DescriptorWatcher {
   public:
     static AsyncSelect& Current();
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "socket_service/tests/async_select_fixture.h"
+#include "socket_service/winsock/tests/async_select_fixture.h"
 #include "test_support/thread_cpu_time.h"
 
 // Notifications when the connection or the program misbehaves: resets that the owner's own calls

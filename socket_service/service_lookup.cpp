@@ -1,6 +1,5 @@
 #include "socket_service/service_lookup.h"
 
-#include "socket_service/detail/host_resolver_p.h"
 #include "socket_service/ws2_32_dll.h"
 
 namespace quillpost::ws2_32_dll {
@@ -29,9 +28,8 @@ ServiceLookup::~ServiceLookup() {
 
 bool ServiceLookup::Start(std::string_view name, Completion done) {
     auto records = std::make_shared<std::vector<ServiceRecord>>();
-    int32_t error = 0;
-    const int32_t request = winsock::detail::HostResolver::Current().StartServiceQuery(
-        window_, kServiceMessage, name, records, error);
+    const int32_t request =
+        winsock::AsyncGetServiceRecords(window_, kServiceMessage, name, records);
     request_ = request;
     if (request == 0) {
         return false;

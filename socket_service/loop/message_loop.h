@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
-// The small window-system layer the socket service needs on Linux: one message queue per thread,
-// message ids registered by name, hidden windows with a replaceable window procedure, and posting.
-// Every call acts on the calling thread's queue; a window belongs to the thread that created it.
+// The small window-system layer the socket service runs on: one message queue per thread, message
+// ids registered by name, hidden windows with a replaceable window procedure, and posting. Every
+// call acts on the calling thread's queue; a window belongs to the thread that created it.
 namespace quillpost::platform {
 
 using WindowHandle = uint32_t;  // 0 means no window
@@ -24,6 +25,13 @@ MessageId RegisterWindowMessage(std::string_view name);
 // 0 when it cannot be made.
 WindowHandle CreateHiddenWindow(std::string_view className, std::string_view title);
 
+// Whether the window exists on the calling thread.
+bool IsWindow(WindowHandle window);
+
+// The class and the title the window was made with; empty texts for a window that does not exist.
+std::string WindowClassName(WindowHandle window);
+std::string WindowTitle(WindowHandle window);
+
 // Installs a new procedure and returns the one it replaces (subclassing).
 WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure);
 
@@ -35,8 +43,12 @@ bool DestroyWindow(WindowHandle window);
 bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
 // Like PostMessage, for a message about the socket that wParam holds: closing that socket drops
-// the message, so it never reaches a later socket that gets the same number.
+// the message (DropSocketMessages), so it never reaches a later socket that gets the same number.
 bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam);
+
+// Drops the messages PostSocketMessage queued about the socket; the socket layer calls it as the
+// socket closes.
+void DropSocketMessages(WParam socket);
 
 // The host's own event loop (the windows of a Qt application), when the thread has one.
 class HostEvents {
@@ -54,7 +66,8 @@ class HostEvents {
 void SetHostEvents(HostEvents* host);
 
 // A descriptor that becomes readable whenever the loop has work (a posted message, a socket or
-// look-up event). A host watches it and then calls DispatchPendingMessages.
+// look-up event, a timer whose time is up). A host watches it and then calls
+// DispatchPendingMessages.
 int PollDescriptor();
 
 // Turns ready socket and look-up events into queued messages and dispatches every queued message,

@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "socket_service/detail/errno_table_p.h"
-#include "socket_service/winsock_errors.h"
+#include "socket_service/winsock/errno_table_p.h"
+#include "socket_service/winsock/winsock_errors.h"
 
 namespace quillpost::winsock::detail {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include "socket_service/message_loop.h"
+#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::platform {
 namespace {
@@ -122,6 +122,17 @@ TEST(MessageLoopTest, MessagesForADestroyedWindowAreDropped) {
     DispatchPendingMessages();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(PostMessage(window, 0x600, 0, 0));
+}
+
+TEST(MessageLoopTest, HiddenWindowKeepsItsClassAndTitle) {
+    const WindowHandle window = CreateHiddenWindow("STATIC", "SOCKET_WINDOW");
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(WindowClassName(window), "STATIC");
+    EXPECT_EQ(WindowTitle(window), "SOCKET_WINDOW");
+    DestroyWindow(window);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(WindowClassName(window), "");
+    EXPECT_EQ(WindowTitle(window), "");
 }
 
 TEST(MessageLoopTest, SetWindowProcReturnsTheReplacedProcedure) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "socket_service/message_loop.h"
-#include "socket_service/winsock_errors.h"
+#include "socket_service/loop/message_loop.h"
+#include "socket_service/winsock/winsock_errors.h"
 
 // The Windows Sockets 1.1 operations the socket control and the socket service rely on, over BSD
 // sockets. Names follow the platform's, in CamelCase so that they never meet the C library's
@@ -108,5 +108,25 @@ struct HostEntry {
 // the request handle, never 0, or 0 when the look-up cannot start.
 int32_t WSAAsyncGetHostByName(platform::WindowHandle window, platform::MessageId message,
                               std::string_view name, std::shared_ptr<HostEntry> buffer);
+
+// One DNS SRV record (RFC 2782).
+struct ServiceRecord {
+    uint16_t Priority = 0;
+    uint16_t Weight = 0;
+    uint16_t Port = 0;
+    std::string Target;  // without the final dot; empty when the service is not offered (".")
+
+    bool operator==(const ServiceRecord&) const = default;
+};
+
+// Starts asking the DNS servers (the hosts file holds no SRV records) for the SRV records of one
+// name ("_submission._tcp.example.org") without blocking. The completion comes as for
+// WSAAsyncGetHostByName: error 0 with the records as the server gave them, or 11001 the name does
+// not exist, 11004 it has no such records, 11002 no server answered in time. `records` is filled
+// before the completion is posted. Returns the request handle, never 0, or 0 when the query cannot
+// start. Unlike the calls above it needs no WSAStartup.
+int32_t AsyncGetServiceRecords(platform::WindowHandle window, platform::MessageId message,
+                               std::string_view name,
+                               std::shared_ptr<std::vector<ServiceRecord>> records);
 
 }  // namespace quillpost::winsock

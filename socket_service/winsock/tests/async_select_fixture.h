@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "socket_service/message_loop.h"
-#include "socket_service/winsock.h"
+#include "socket_service/loop/message_loop.h"
+#include "socket_service/winsock/winsock.h"
 #include "test_support/loopback_listener.h"
 
 namespace quillpost::winsock {
