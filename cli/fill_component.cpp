@@ -12,15 +12,8 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     const SettingReader read = [use = options.Settings](const std::string& key) {
         return use == SettingsUse::FromStore ? StoredSetting(key) : std::nullopt;
     };
-    SendSettingOverrides overrides{.FromName = options.FromName,
-                                   .MailServer = options.Server,
-                                   .MailServerPort = options.Port,
-                                   .FromMail = options.From,
-                                   .AuthLogin = options.Login,
-                                   .AuthPassword = inputs.Password,
-                                   .Security = options.Security,
-                                   .TrustedCertificate = options.TrustedFingerprint,
-                                   .Timeout = options.Timeout};
+    SendSettingOverrides overrides = options.Given;
+    overrides.AuthPassword = inputs.Password;
     const std::optional<std::string> refusal = FillSendSettings(smtp, read, overrides);
     if (overrides.AuthPassword) {
         Wipe(*overrides.AuthPassword);

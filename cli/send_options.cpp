@@ -173,23 +173,23 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
         }
         switch (code) {
             case 's':
-                options.Server = optarg;
+                options.Given.MailServer = optarg;
                 break;
             case 'p':
-                options.Port = ParseWholeNumber(optarg, 0, 65535);
-                if (!options.Port) {
+                options.Given.MailServerPort = ParseWholeNumber(optarg, 0, 65535);
+                if (!options.Given.MailServerPort) {
                     return UsageError{"--port needs a whole number from 0 to 65535, not '" +
                                       std::string(optarg) + "'"};
                 }
                 break;
             case 'f':
-                options.From = optarg;
+                options.Given.FromMail = optarg;
                 break;
             case kFromName:
-                options.FromName = optarg;
+                options.Given.FromName = optarg;
                 break;
             case kLogin:
-                options.Login = optarg;
+                options.Given.AuthLogin = optarg;
                 break;
             case kPasswordFile:
                 options.PasswordFile = optarg;
@@ -217,8 +217,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 return UsageError{"--priority must be low, normal or high, not '" +
                                   std::string(optarg) + "'"};
             case kTls:
-                options.Security = SecurityFromCommandLineWord(optarg);
-                if (!options.Security) {
+                options.Given.Security = SecurityFromCommandLineWord(optarg);
+                if (!options.Given.Security) {
                     return UsageError{"--tls must be " + TlsWords() + ", not '" +
                                       std::string(optarg) + "'"};
                 }
@@ -227,8 +227,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 options.CaFile = optarg;
                 break;
             case kTrustFingerprint:
-                options.TrustedFingerprint = tls::NormalizedFingerprint(optarg);
-                if (!options.TrustedFingerprint) {
+                options.Given.TrustedCertificate = tls::NormalizedFingerprint(optarg);
+                if (!options.Given.TrustedCertificate) {
                     return UsageError{
                         "--trust-fingerprint needs a SHA-256 fingerprint of 64 "
                         "hexadecimal digits, not '" +
@@ -248,8 +248,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 options.Settings = SettingsUse::BuiltInOnly;
                 break;
             case kTimeout:
-                options.Timeout = ParseWholeNumber(optarg, 1, INT32_MAX);
-                if (!options.Timeout) {
+                options.Given.Timeout = ParseWholeNumber(optarg, 1, INT32_MAX);
+                if (!options.Given.Timeout) {
                     return UsageError{
                         "--timeout needs a whole number of seconds, at least 1, not '" +
                         std::string(optarg) + "'"};
@@ -280,7 +280,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
         return UsageError{"--body and --body-file cannot be used together"};
     }
     if (options.Provider == ProviderUse::Auto &&
-        (options.Server || options.Port || options.Security)) {
+        (options.Given.MailServer || options.Given.MailServerPort || options.Given.Security)) {
         return UsageError{"--provider cannot be used with --server, --port or --tls"};
     }
     if (options.BodyFile == "-" && options.PasswordFile == "-") {

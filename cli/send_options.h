@@ -6,7 +6,7 @@
 
 #include <variant>
 #include <vector>
-#include "common/security.h"
+#include "settings/send_settings.h"
 
 // The command line of quillpost-send, parsed but not yet acted on: no file is read here.
 namespace quillpost {
@@ -30,17 +30,12 @@ struct SendOptions {
     UploadPercentage Percentage = UploadPercentage::Hidden;
     ProviderUse Provider = ProviderUse::None;
 
-    // Unset values come from the settings store or the built-in texts.
-    std::optional<std::string> Server;
-    std::optional<int32_t> Port;
-    std::optional<std::string> From;
-    std::optional<std::string> FromName;
-    std::optional<std::string> Login;
+    // Unset values come from the settings store or the built-in texts. The password is never
+    // given here: it comes from PasswordFile. TrustedCertificate holds 64 hexadecimal digits,
+    // Timeout at least 1 second.
+    SendSettingOverrides Given;
     std::optional<std::string> PasswordFile;
-    std::optional<quillpost::Security> Security;
     std::optional<std::string> CaFile;
-    std::optional<std::string> TrustedFingerprint;  // 64 hexadecimal digits
-    std::optional<int32_t> Timeout;                 // seconds, at least 1
 
     std::string To;  // required to send
     std::string Subject;

@@ -17,6 +17,24 @@ std::string BuiltInText(std::string_view key) {
     return key == kSecurityKey ? std::string(SettingText(Security::None)) : "";
 }
 
+// A value that is given, or read from the text of its key. A text that parse refuses gives
+// nullopt and stays in Text, for the refusal to name.
+template <typename T>
+struct ReadValue {
+    std::optional<T> Value;
+    std::string Text;
+};
+
+template <typename T, typename Text, typename Parse>
+ReadValue<T> GivenOrParsed(const std::optional<T>& given, const Text& text, const std::string& key,
+                           const Parse& parse) {
+    if (given) {
+        return {given, ""};
+    }
+    std::string stored = text(std::nullopt, key);
+    return {parse(stored), std::move(stored)};
+}
+
 }  // namespace
 
 std::optional<std::string> FillSendSettings(SMTP& smtp, const SettingReader& read,
@@ -26,23 +44,17 @@ std::optional<std::string> FillSendSettings(SMTP& smtp, const SettingReader& rea
     };
     std::string fromName = text(overrides.FromName, kFromNameKey);
     std::string server = text(overrides.MailServer, kMailServerKey);
-    std::optional<int32_t> port = overrides.MailServerPort;
-    if (!port) {
-        const std::string portText = text(std::nullopt, kMailServerPortKey);
-        port = ServerPort(portText);
-        if (!port) {
-            return InvalidPortMessage(portText);
-        }
+    const ReadValue<int32_t> port =
+        GivenOrParsed(overrides.MailServerPort, text, kMailServerPortKey, ServerPort);
+    if (!port.Value) {
+        return InvalidPortMessage(port.Text);
     }
     std::string from = text(overrides.FromMail, kFromMailKey);
     std::string login = text(overrides.AuthLogin, kAuthLoginKey);
-    std::optional<Security> security = overrides.Security;
-    if (!security) {
-        const std::string securityText = text(std::nullopt, kSecurityKey);
-        security = SecurityFromSetting(securityText);
-        if (!security) {
-            return "Недопустимое значение шифрования: " + securityText;
-        }
+    const ReadValue<Security> security =
+        GivenOrParsed(overrides.Security, text, kSecurityKey, SecurityFromSetting);
+    if (!security.Value) {
+        return "Недопустимое значение шифрования: " + security.Text;
     }
     std::string trusted = text(overrides.TrustedCertificate, kTrustedCertificateKey);
     const int32_t timeout = overrides.Timeout
@@ -51,12 +63,12 @@ std::optional<std::string> FillSendSettings(SMTP& smtp, const SettingReader& rea
 
     smtp.MailFromName = std::move(fromName);
     smtp.MailServer = std::move(server);
-    smtp.MailServerPort = *port;
+    smtp.MailServerPort = *port.Value;
     smtp.MailFrom = std::move(from);
     smtp.AuthLogin = std::move(login);
     // Read last, so that no copy of it waits while the others are checked.
     smtp.AuthPassword = text(overrides.AuthPassword, kPasswordKey);
-    smtp.Security = *security;
+    smtp.Security = *security.Value;
     smtp.TrustedCertificate = std::move(trusted);
     smtp.Timeout = timeout;
     return std::nullopt;

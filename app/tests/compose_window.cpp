@@ -1,6 +1,7 @@
 #include "app/tests/compose_window.h"
 
 #include <QAction>
+#include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,12 @@ QPushButton* AbortButton(const frmMain& window) {
 QString KeyPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            "/Kestrova/password.key";
+}
+
+void RemoveStoreAndKey() {
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/Kestrova.ini");
+    QFile::remove(KeyPath());
 }
 
 void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {

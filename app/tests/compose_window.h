@@ -34,6 +34,9 @@ QPushButton* AbortButton(const frmMain& window);
 // The password key file of the user's data folder.
 QString KeyPath();
 
+// Removes the settings file and the password key, so that each test starts with neither.
+void RemoveStoreAndKey();
+
 // The attachment list holds only a 20 MiB file in the folder, so the message takes a while.
 void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder);
 

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
@@ -38,11 +37,7 @@ class FrmMainSendTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cleanup() {
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                      "/Kestrova.ini");
-        QFile::remove(KeyPath());
-    }
+    void cleanup() { RemoveStoreAndKey(); }
 
     void sendFillsTheComponentFromFieldsAndStore_data() {
         QTest::addColumn<int>("position");

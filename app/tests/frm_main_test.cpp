@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -40,11 +39,7 @@ class FrmMainTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cleanup() {
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                      "/Kestrova.ini");
-        QFile::remove(KeyPath());
-    }
+    void cleanup() { RemoveStoreAndKey(); }
 
     void loadListsTheDemoFileAndSelectsNormal() {
         frmMain window;
