@@ -7,89 +7,18 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/smtp_event_log.h"
-#include "mail_sender/tests/smtp_test_message.h"
-#include "socket_control/winsock.h"
-#include "test_support/scripted_smtp_server.h"
+#include "mail_sender/tests/smtp_conversation.h"
 
 namespace quillpost {
 namespace {
 
-using testing::RunLoopUntil;
-using testing::ScriptedSmtpServer;
-using testing::SmtpEventLog;
-using namespace smtp_step;
-
-using Lines = std::vector<std::string>;
-
-std::string Status(std::string_view step) {
-    return "status: " + std::string(step);
-}
-
-// ErrorSend for a refused RCPT TO: the address, then the whole reply.
-std::string RecipientRefused(std::string_view address, std::string_view reply) {
-    return "error: Сервер не принял получателя «" + std::string(address) + "»:\r\n" +
-           std::string(reply);
-}
-
-struct Conversation {
-    std::string name{};
-    std::string transcript{};
-    Lines events{};  // what the host is told, the greeting wait's progress texts aside
-    std::string login{};
-    std::string password{};
-    std::string mailFrom = "sender@mail.test";
-    std::string mailTo = "first@mail.test; second@mail.test";
-    std::string body = "Привет,\r\nмир.";
-};
-
-std::ostream& operator<<(std::ostream& out, const Conversation& conversation) {
-    return out << conversation.name;
-}
-
-// One server reply (its lines, each an arrival) and what the client answers with.
-struct Exchange {
-    Lines reply;
-    Lines client;
-    Lines events;
-};
-
-// The dialogue with authentication and two recipients, exchange by exchange.
-const std::vector<Exchange>& AuthenticatedDialogue() {
-    static const std::vector<Exchange> exchanges = {
-        {{"220 localhost ready"}, {"EHLO *"}, {Status(Identifying)}},
-        {{"250-localhost", "250 AUTH LOGIN"}, {"AUTH LOGIN"}, {Status(Authenticating)}},
-        {{"334 VXNlcm5hbWU6"}, {"dXNlcg=="}, {Status(SendingLogin)}},
-        {{"334 UGFzc3dvcmQ6"}, {"c2VjcmV0"}, {Status(SendingPassword)}},
-        {{"235 2.7.0 Authentication successful"},
-         {"MAIL FROM: <sender@mail.test>"},
-         {Status(SettingSender)}},
-        {{"250 sender ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
-        {{"250 first ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
-        {{"250 second ok"}, {"DATA"}, {Status(StartingData)}},
-        {{"354 end data with <CR><LF>.<CR><LF>"}, {"<message>"}, {Status(SendingMessage)}},
-        {{"250 queued"}, {"QUIT"}, {Status(Quitting), Status(Closed), "sent"}},
-        {{"221 bye"}, {}, {Status(Closed)}},
-    };
-    return exchanges;
-}
-
-// The first `count` exchanges of the authenticated dialogue as a transcript and its events.
-Conversation AuthenticatedPrefix(std::size_t count) {
-    Conversation conversation{.login = "user", .password = "secret"};
-    for (std::size_t i = 0; i < count; ++i) {
-        const Exchange& exchange = AuthenticatedDialogue()[i];
-        for (const std::string& line : exchange.reply) {
-            conversation.transcript += "S: " + line + "\n";
-        }
-        for (const std::string& line : exchange.client) {
-            conversation.transcript += "C: " + line + "\n";
-        }
-        conversation.events.insert(conversation.events.end(), exchange.events.begin(),
-                                   exchange.events.end());
-    }
-    return conversation;
-}
+using testing::AuthenticatedDialogue;
+using testing::AuthenticatedPrefix;
+using testing::Conversation;
+using testing::Lines;
+using testing::RecipientRefused;
+using testing::Status;
+using enum Step;
 
 // A refusal in place of each reply of the dialogue: ErrorSend with the whole reply (after the
 // address for a recipient), the connection closed and no QUIT.
@@ -227,112 +156,6 @@ std::vector<Conversation> Conversations() {
                     Status(SendingPassword), "error: 535 *** is not ***\r\n", Status(Closed)},
          .login = "user",
          .password = "secret"},
-        {.name = "unexpected_positive_replies_are_ignored",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 334 not now
-            S: 235 nor this
-            S: 251 nor that
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 334 ignored
-            S: 235 ignored
-            S: 250 ok
-            C: RCPT TO:<only@mail.test>
-            S: 250 ok
-            C: DATA
-            S: 250 only 354 goes on
-            S: 251 nor this
-            S: 354 go ahead
-            C: <message>
-            S: 334 ignored
-            S: 251 ignored
-            S: 250 queued
-            C: QUIT
-            X:
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
-                    "sent"},
-         .mailTo = "only@mail.test"},
-        {.name = "greeting_again_starts_over_with_helo",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 220 ready again
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 250 ok
-            C: RCPT TO:<only@mail.test>
-            S: 421 enough
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(Identifying),
-                    Status(SettingSender), Status(SettingRecipient),
-                    RecipientRefused("only@mail.test", "421 enough\r\n"), Status(Closed)},
-         .mailTo = "only@mail.test"},
-        {.name = "recipients_asked_again_after_all_were_sent",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 250 ok
-            C: RCPT TO:<only@mail.test>
-            S: 220 ready again
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 250 ok
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    Status(Identifying), Status(SettingSender),
-                    "error: Не удалось отправить письмо: в списке получателей нет ни одного "
-                    "адреса вида имя@домен.зона.",
-                    Status(Closed)},
-         .mailTo = "only@mail.test"},
-        {.name = "data_asked_for_out_of_turn_ends_with_an_error",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 354 send it now
-         )",
-         .events = {Status(Identifying),
-                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
-                    "354 send it now\r\n",
-                    Status(Closed)}},
-        {.name = "reply_221_ends_with_an_error",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 221 closing
-         )",
-         .events = {Status(Identifying),
-                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
-                    "221 closing\r\n",
-                    Status(Closed)}},
-        {.name = "reply_252_ends_with_an_error",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 252 cannot verify
-         )",
-         .events = {Status(Identifying), Status(SettingSender),
-                    "error: Сервер прервал диалог на шаге «[5/9] Установка отправителя». Ответ "
-                    "сервера: 252 cannot verify\r\n",
-                    Status(Closed)}},
-        {.name = "text_without_a_code_ends_with_an_error",
-         .transcript = R"(
-            S: hello, this is no SMTP server
-         )",
-         .events = {"error: Сервер прервал диалог на шаге «Подключение к серверу». Ответ "
-                    "сервера: hello, this is no SMTP server\r\n",
-                    Status(Closed)}},
         {.name = "greeting_554_refuses",
          .transcript = R"(
             S: 554 no service here
@@ -494,39 +317,7 @@ std::vector<Conversation> Conversations() {
 class SmtpConversationTest : public ::testing::TestWithParam<Conversation> {};
 
 TEST_P(SmtpConversationTest, RunsAsScripted) {
-    const Conversation& conversation = GetParam();
-    ScriptedSmtpServer server(conversation.transcript);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = server.Port();
-    smtp.MailFrom = conversation.mailFrom;
-    smtp.MailFromName = "Отправитель";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = conversation.body;
-    smtp.MailTo = conversation.mailTo;
-    smtp.AuthLogin = conversation.login;
-    smtp.AuthPassword = conversation.password;
-    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
-    const std::string expectedData = testing::OnTheWire(smtp.MessageText());
-
-    smtp.Send();
-    const bool settled = RunLoopUntil([&] {
-        return server.Done() &&
-               (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
-    });
-
-    const std::string transcript = "\nTranscript:\n" + server.Transcript();
-    EXPECT_TRUE(settled) << transcript;
-    EXPECT_TRUE(server.Matched()) << transcript;
-    EXPECT_EQ(log.WithoutProgress(), conversation.events) << transcript;
-    EXPECT_FALSE(log.Progress().empty());
-    EXPECT_FALSE(smtp.Busy);
-    if (conversation.transcript.find("C: <message>") != std::string::npos) {
-        EXPECT_EQ(testing::WithoutDateLine(server.Message()),
-                  testing::WithoutDateLine(expectedData))
-            << transcript;
-    }
+    testing::ExpectConversation(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SmtpConversationTest, ::testing::ValuesIn(Conversations()),

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <poll.h>
 
-#include <fstream>
+#include <chrono>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,23 +20,19 @@
 #include "socket_service/message_loop.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
-#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
 
 using testing::Address;
+using testing::kOneRecipientAccepted;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
+using testing::Settled;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
-
-bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
-    return server.Done() &&
-           (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
-}
 
 Lines ExpectedWaitOfFiftyPasses() {
     Lines progress;
@@ -77,6 +72,27 @@ TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
     EXPECT_EQ(smtp.Convert("Привет, мир", 1251, 1251), "Привет, мир");
     // "П" is 0xCF in windows-1251 and 0x8F in cp866, which windows-1251 reads as "Џ".
     EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
+}
+
+// The text goes to the socket unchanged, whatever the dialogue awaits; without a connection it
+// goes nowhere and nothing is reported.
+TEST(SmtpTest, WinsockSendDataHandsTheTextToTheSocket) {
+    SMTP idle;
+    SmtpEventLog idleLog(idle);
+    idle.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(idleLog.Lines().empty());
+
+    ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nC: NOOP\nS: 554 enough\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return server.Transcript().find("C: HELO ") != std::string::npos; }));
+    smtp.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().at(1), "error: 554 enough\r\n");
 }
 
 constexpr const char* kBadSender =
@@ -192,7 +208,7 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
         Address(smtp, c.port);
         smtp.MailServer = c.server;
         smtp.Send();
-        EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(smtp_step::Closed)}))
+        EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(StepText(Step::Closed))}))
             << c.server;
         EXPECT_FALSE(smtp.Busy);
     }
@@ -204,11 +220,56 @@ TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
     SmtpEventLog log(smtp);
     Address(smtp, server.Port());
     smtp.Send();
-    EXPECT_EQ(smtp.StatusText(), smtp_step::Identifying);
+    EXPECT_EQ(smtp.StatusText(), StepText(Step::Identifying));
     EXPECT_TRUE(smtp.Busy);
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_FALSE(smtp.Busy);
+}
+
+// A host whose own event processing, the first time it runs, runs the loop until done(): a host
+// loop that drains everything waiting, and all that follows, in one pass.
+class DrainingHost : public platform::HostEvents {
+  public:
+    explicit DrainingHost(std::function<bool()> done) : done_(std::move(done)) {
+        platform::SetHostEvents(this);
+    }
+    ~DrainingHost() override { platform::SetHostEvents(nullptr); }
+
+    void ProcessPending() override {
+        if (!drained_) {
+            drained_ = true;
+            platform::RunUntil(done_, std::chrono::seconds(15));
+        }
+    }
+    void WaitFor(std::chrono::milliseconds timeout) override {
+        pollfd loop{platform::PollDescriptor(), POLLIN, 0};
+        poll(&loop, 1, static_cast<int>(timeout.count()));
+    }
+    void Wake() override {}
+
+  private:
+    std::function<bool()> done_;
+    bool drained_ = false;
+};
+
+// The greeting, and here the whole dialogue, handled in the wait's first pass: the wait says no
+// more that it waits for the server.
+TEST(SmtpTest, GreetingHandledInTheFirstPassShowsNoWaitingText) {
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    {
+        const DrainingHost host([&] { return log.Contains("sent"); });
+        smtp.Send();
+    }
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_TRUE(log.Progress().empty()) << ::testing::PrintToString(log.Lines());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), "sent");
 }
 
 TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
@@ -228,7 +289,7 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     bool sentAgain = false;
     smtp.Events.StatusChange = [&](const std::string& text) {
         logStatus(text);
-        if (text == smtp_step::SettingSender && !sentAgain) {
+        if (text == StepText(Step::SettingSender) && !sentAgain) {
             sentAgain = true;
             smtp.MailTo = "other@mail.test";
             smtp.Send();
@@ -238,30 +299,13 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_EQ(log.WithoutProgress(),
-              (Lines{"status: " + std::string(smtp_step::Identifying),
-                     "status: " + std::string(smtp_step::SettingSender),
-                     "status: " + std::string(smtp_step::SettingRecipient),
+              (Lines{"status: " + std::string(StepText(Step::Identifying)),
+                     "status: " + std::string(StepText(Step::SettingSender)),
+                     "status: " + std::string(StepText(Step::SettingRecipient)),
                      "error: Сервер не принял получателя «other@mail.test»:\r\n550 no\r\n",
-                     "status: " + std::string(smtp_step::Closed)}));
+                     "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_EQ(log.Progress().size(), 1u);
 }
-
-// A send to the one recipient only@mail.test that the server accepts, closing after QUIT.
-constexpr const char* kOneRecipientAccepted = R"(
-    S: 220 ready
-    C: HELO *
-    S: 250 hello
-    C: MAIL FROM: <sender@mail.test>
-    S: 250 ok
-    C: RCPT TO:<only@mail.test>
-    S: 250 ok
-    C: DATA
-    S: 354 go ahead
-    C: <message>
-    S: 250 queued
-    C: QUIT
-    X:
-)";
 
 // The failed preparation used to drop the message first, so the dialogue sent an empty one.
 TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
@@ -276,7 +320,7 @@ TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
     auto logStatus = smtp.Events.StatusChange;
     smtp.Events.StatusChange = [&](const std::string& text) {
         logStatus(text);
-        if (text == smtp_step::StartingData) {
+        if (text == StepText(Step::StartingData)) {
             smtp.Attachments = {missing};
             smtp.Send();
         }
@@ -287,113 +331,6 @@ TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
     EXPECT_EQ(log.WithoutProgress().at(4), "error: Не удалось прочитать файл вложения: " + missing);
     EXPECT_EQ(log.Lines().back(), "sent");
     EXPECT_EQ(testing::WithoutDateLine(server.Message()), testing::WithoutDateLine(expected));
-}
-
-// Several socket buffers long, so the message goes out over many write notifications; each
-// later piece, and the end-of-data line last, must wait until the one before is out.
-TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
-    const std::string attachment = ::testing::TempDir() + "smtp_test_large_attachment.bin";
-    {
-        std::mt19937 random(7);
-        std::string bytes(6 << 20, '\0');
-        for (char& byte : bytes) {
-            byte = static_cast<char>(random());
-        }
-        std::ofstream(attachment, std::ios::binary) << bytes;
-    }
-    ScriptedSmtpServer server(kOneRecipientAccepted);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.MailTo = "only@mail.test";
-    smtp.MailBody = "first\r\n.dotted\r\nlast";
-    smtp.Attachments = {attachment};
-    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
-    const std::string expected = testing::OnTheWire(smtp.MessageText());
-    smtp.Send();
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.Lines().back(), "sent");
-    EXPECT_TRUE(testing::WithoutDateLine(server.Message()) == testing::WithoutDateLine(expected))
-        << "received " << server.Message().size() << " bytes of " << expected.size();
-    EXPECT_TRUE(smtp.MessageText().empty()) << "the message is moved out, not copied";
-    std::remove(attachment.c_str());
-}
-
-// A send to only@mail.test with an attachment large enough to be composed on a thread of its own.
-class SmtpLargeAttachmentTest : public ::testing::Test {
-  protected:
-    SmtpLargeAttachmentTest() {
-        std::mt19937 random(11);
-        std::string bytes(9 << 20, '\0');
-        for (char& byte : bytes) {
-            byte = static_cast<char>(random());
-        }
-        attachment_ = folder_.Write("composed_aside.bin", bytes);
-        Address(smtp_, server_.Port());
-        smtp_.MailTo = "only@mail.test";
-        smtp_.Attachments = {attachment_};
-    }
-    ~SmtpLargeAttachmentTest() override { platform::DestroyWindow(window_); }
-
-    // Runs handler from the loop as soon as the loop handles its messages.
-    void PostToLoop(std::function<void()> handler) {
-        window_ = platform::CreateHiddenWindow("STATIC", "test");
-        const platform::MessageId id = platform::RegisterWindowMessage("smtp_test.Posted");
-        platform::SetWindowProc(window_,
-                                [id, handler](platform::WindowHandle, platform::MessageId message,
-                                              platform::WParam, platform::LParam) {
-                                    if (message == id) {
-                                        handler();
-                                    }
-                                    return intptr_t{0};
-                                });
-        platform::PostMessage(window_, id, 0, 0);
-    }
-
-    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
-    void Finish() {
-        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
-        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
-        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
-    }
-
-    testing::TemporaryFolder folder_;
-    std::string attachment_;
-    ScriptedSmtpServer server_{kOneRecipientAccepted};
-    SMTP smtp_;
-    SmtpEventLog log_{smtp_};
-    platform::WindowHandle window_ = 0;
-};
-
-TEST_F(SmtpLargeAttachmentTest, TheLoopRunsWhileTheMessageIsComposed) {
-    std::optional<int32_t> stateWhenHandled;
-    PostToLoop([&] { stateWhenHandled = smtp_.Winsock1().State(); });
-    smtp_.Send();
-    EXPECT_EQ(stateWhenHandled, sckClosed) << "handled before the connection was started";
-    Finish();
-    ASSERT_EQ(smtp_.PrepareMessage(), std::nullopt);
-    EXPECT_TRUE(testing::WithoutDateLine(server_.Message()) ==
-                testing::WithoutDateLine(testing::OnTheWire(smtp_.MessageText())));
-}
-
-// As the compose window does it: Reset, new properties, Send. The newer message is the one sent,
-// over the one connection the first Send opens.
-TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsNothing) {
-    std::optional<int32_t> stateAfterSecondSend;
-    PostToLoop([&] {
-        smtp_.Reset();
-        Address(smtp_, server_.Port());
-        smtp_.MailTo = "only@mail.test";
-        smtp_.MailBody = "the newer message";
-        smtp_.Send();
-        stateAfterSecondSend = smtp_.Winsock1().State();
-    });
-    smtp_.Send();
-    EXPECT_EQ(stateAfterSecondSend, sckClosed);
-    Finish();
-    EXPECT_NE(server_.Message().find("the newer message"), std::string::npos);
-    EXPECT_EQ(server_.Message().find("composed_aside.bin"), std::string::npos);
 }
 
 // After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
@@ -433,7 +370,7 @@ TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
             line = "progress: " + line;
         }
         expected.push_back(kNoAnswer);
-        expected.push_back("status: " + std::string(smtp_step::Closed));
+        expected.push_back("status: " + std::string(StepText(Step::Closed)));
         EXPECT_EQ(log.Lines(), expected);
         EXPECT_FALSE(smtp.Busy);
         EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
@@ -452,7 +389,7 @@ TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
     EXPECT_EQ(log.WithoutProgress(),
               (Lines{"error: Сервер отказал в соединении: «127.0.0.1», порт " +
                          std::to_string(closed.Port()) + ".",
-                     "status: " + std::string(smtp_step::Closed)}));
+                     "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_EQ(smtp.Winsock1().State(), sckError);
     EXPECT_EQ(smtp.Winsock1().SocketHandle(), -1);
     EXPECT_FALSE(smtp.Busy);
@@ -462,32 +399,8 @@ TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
     smtp.Send();
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
+    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(StepText(Step::Closed)));
     EXPECT_EQ(log.WithoutProgress().at(2), "error: 554 go away\r\n");
-}
-
-TEST(SmtpTest, MessageProgressCountsTheDataUpToItsEnd) {
-    const testing::TemporaryFolder folder;
-    ScriptedSmtpServer server(kOneRecipientAccepted);
-    SMTP smtp;
-    Address(smtp, server.Port());
-    smtp.MailTo = "only@mail.test";
-    smtp.Attachments = {folder.Write("large.bin", std::string(4 << 20, 'x'))};
-    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
-    const auto onTheWire = static_cast<int64_t>(testing::OnTheWire(smtp.MessageText()).size());
-    std::vector<std::pair<int64_t, int64_t>> progress;
-    smtp.Events.MessageProgress = [&](int64_t sent, int64_t total) {
-        progress.emplace_back(sent, total);
-    };
-    smtp.Send();
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    ASSERT_GT(progress.size(), 1u);
-    for (std::size_t i = 1; i < progress.size(); ++i) {
-        EXPECT_LT(progress[i - 1].first, progress[i].first);
-        EXPECT_EQ(progress[i].second, onTheWire);
-    }
-    EXPECT_EQ(progress.back().first, onTheWire);
 }
 
 TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
@@ -505,7 +418,7 @@ TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
     };
     smtp.Send();
     EXPECT_EQ(log.Lines(), (Lines{"progress: [01/50] Подключение к серверу. Ожидается ответ...",
-                                  "status: " + std::string(smtp_step::Closed)}));
+                                  "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_FALSE(smtp.Busy);
     EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
 
