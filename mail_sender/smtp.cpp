@@ -26,7 +26,8 @@ std::string ProgressText(int pass) {
 }  // namespace
 
 SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
-    : Connection_({.Reply = [this](const std::string& reply) { OnReply(reply); },
+    : GreetingPassWait_(greetingPassWait),
+      Connection_({.Reply = [this](const std::string& reply) { OnReply(reply); },
                    .Secured = [this] { OnSecured(); },
                    .DataProgress =
                        [this](int64_t bytesSent, int64_t bytesTotal) {
@@ -34,8 +35,7 @@ SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
                                Events.MessageProgress(bytesSent, bytesTotal);
                            }
                        },
-                   .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); }}),
-      GreetingPassWait_(greetingPassWait) {
+                   .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); }}) {
     Reset();
 }
 

@@ -217,7 +217,6 @@ class SMTP {
     // The reply, after the recipient it refuses when it answers an RCPT TO.
     std::string RefusalText() const;
 
-    SmtpConnection Connection_;
     OutgoingMessage Message_;
     uint64_t Preparations_ = 0;  // started; the message holds the number of the one it came from
     bool Composing_ = false;     // a Send further up the stack is composing
@@ -227,6 +226,8 @@ class SMTP {
     std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
     const std::chrono::milliseconds GreetingPassWait_;
+    // Last, so that it goes first: no event of its control reaches a component half destroyed.
+    SmtpConnection Connection_;
 };
 
 }  // namespace quillpost

@@ -74,9 +74,9 @@ class SmtpConnection {
     Winsock& Control() { return *Control_; }
     const Winsock& Control() const { return *Control_; }
 
-    // Connects over TCP to the host (a name or a dotted address) and port; the connection closed
-    // before stays closed. A timeout above 0 seconds shortens every limit to at most that. Raises
-    // the control's error when the connection cannot be started.
+    // Connects over TCP to the host (a name or a dotted address) and port, once the connection
+    // before has been closed. A timeout above 0 seconds shortens every limit to at most that.
+    // Raises the control's error when the connection cannot be started.
     void Open(const std::string& host, int32_t port, int32_t timeout);
     // Encrypts the connection from here on (at once, or as soon as it is made); Secured or Ended
     // follows. Raises the control's error when TLS cannot start.

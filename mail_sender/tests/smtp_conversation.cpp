@@ -1,13 +1,6 @@
 #include "mail_sender/tests/smtp_conversation.h"
 
-#include <gtest/gtest.h>
-
-#include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/tests/smtp_event_log.h"
-#include "mail_sender/tests/smtp_test_message.h"
-#include "socket_control/winsock.h"
-#include "test_support/scripted_smtp_server.h"
 
 namespace quillpost::testing {
 
@@ -40,9 +33,23 @@ const std::vector<Exchange>& AuthenticatedDialogue() {
     return exchanges;
 }
 
-Conversation Prefix(const std::vector<Exchange>& dialogue, std::size_t count) {
-    Conversation conversation;
-    for (std::size_t i = 0; i < count; ++i) {
+const std::vector<Exchange>& PlainDialogue() {
+    using enum Step;
+    static const std::vector<Exchange> exchanges = {
+        {{"220 ready"}, {"HELO *"}, {Status(Identifying)}},
+        {{"250 hello"}, {"MAIL FROM: <sender@mail.test>"}, {Status(SettingSender)}},
+        {{"250 ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
+        {{"250 ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
+        {{"250 ok"}, {"DATA"}, {Status(StartingData)}},
+        {{"354 go ahead"}, {"<message>"}, {Status(SendingMessage)}},
+        {{"250 queued"}, {"QUIT"}, {Status(Quitting), Status(Closed), "sent"}},
+    };
+    return exchanges;
+}
+
+void Append(Conversation& conversation, const std::vector<Exchange>& dialogue, std::size_t from,
+            std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
         const Exchange& exchange = dialogue[i];
         for (const std::string& line : exchange.reply) {
             conversation.transcript += "S: " + line + "\n";
@@ -53,6 +60,11 @@ Conversation Prefix(const std::vector<Exchange>& dialogue, std::size_t count) {
         conversation.events.insert(conversation.events.end(), exchange.events.begin(),
                                    exchange.events.end());
     }
+}
+
+Conversation Prefix(const std::vector<Exchange>& dialogue, std::size_t count) {
+    Conversation conversation;
+    Append(conversation, dialogue, 0, count);
     return conversation;
 }
 
@@ -61,39 +73,6 @@ Conversation AuthenticatedPrefix(std::size_t count) {
     conversation.login = "user";
     conversation.password = "secret";
     return conversation;
-}
-
-void ExpectConversation(const Conversation& conversation) {
-    ScriptedSmtpServer server(conversation.transcript);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    smtp.MailServer = "127.0.0.1";
-    smtp.MailServerPort = server.Port();
-    smtp.MailFrom = conversation.mailFrom;
-    smtp.MailFromName = "Отправитель";
-    smtp.MailSubject = "Тема";
-    smtp.MailBody = conversation.body;
-    smtp.MailTo = conversation.mailTo;
-    smtp.AuthLogin = conversation.login;
-    smtp.AuthPassword = conversation.password;
-    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
-    const std::string expectedData = OnTheWire(smtp.MessageText());
-
-    smtp.Send();
-    const bool settled = RunLoopUntil([&] {
-        return server.Done() &&
-               (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
-    });
-
-    const std::string transcript = "\nTranscript:\n" + server.Transcript();
-    EXPECT_TRUE(settled) << transcript;
-    EXPECT_TRUE(server.Matched()) << transcript;
-    EXPECT_EQ(log.WithoutProgress(), conversation.events) << transcript;
-    EXPECT_FALSE(log.Progress().empty());
-    EXPECT_FALSE(smtp.Busy);
-    if (conversation.transcript.find("C: <message>") != std::string::npos) {
-        EXPECT_EQ(WithoutDateLine(server.Message()), WithoutDateLine(expectedData)) << transcript;
-    }
 }
 
 }  // namespace quillpost::testing

@@ -44,15 +44,19 @@ struct Exchange {
 // The dialogue with login "user", password "secret" and two recipients, exchange by exchange,
 // ending with the 221 to QUIT.
 const std::vector<Exchange>& AuthenticatedDialogue();
+// The dialogue without authentication for the two recipients of Conversation, up to QUIT.
+const std::vector<Exchange>& PlainDialogue();
 
+// Exchanges from to to (not included) of the dialogue, added to the conversation's transcript
+// and events.
+void Append(Conversation& conversation, const std::vector<Exchange>& dialogue, std::size_t from,
+            std::size_t to);
 // The first `count` exchanges of the dialogue as a transcript and its events.
 Conversation Prefix(const std::vector<Exchange>& dialogue, std::size_t count);
 // The same of the authenticated dialogue, with its login and password.
 Conversation AuthenticatedPrefix(std::size_t count);
 
-// Sends the conversation's message to a server that plays its transcript: the server must see
-// every line it expects, the host must be told exactly the events, and a message the transcript
-// takes must arrive as composed.
-void ExpectConversation(const Conversation& conversation);
+// Conversations of replies in and out of turn (smtp_out_of_turn_conversations.cpp).
+std::vector<Conversation> RepliesInAndOutOfTurn();
 
 }  // namespace quillpost::testing

@@ -8,6 +8,10 @@
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/smtp_conversation.h"
+#include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
+#include "socket_control/winsock.h"
+#include "test_support/scripted_smtp_server.h"
 
 namespace quillpost {
 namespace {
@@ -15,8 +19,10 @@ namespace {
 using testing::AuthenticatedDialogue;
 using testing::AuthenticatedPrefix;
 using testing::Conversation;
-using testing::Lines;
 using testing::RecipientRefused;
+using testing::RunLoopUntil;
+using testing::ScriptedSmtpServer;
+using testing::SmtpEventLog;
 using testing::Status;
 using enum Step;
 
@@ -156,6 +162,63 @@ std::vector<Conversation> Conversations() {
                     Status(SendingPassword), "error: 535 *** is not ***\r\n", Status(Closed)},
          .login = "user",
          .password = "secret"},
+        {.name = "greeting_again_starts_over_with_helo",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 220 ready again
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 250 ok
+            C: RCPT TO:<only@mail.test>
+            S: 421 enough
+         )",
+         .events = {Status(Identifying), Status(SettingSender), Status(Identifying),
+                    Status(SettingSender), Status(SettingRecipient),
+                    RecipientRefused("only@mail.test", "421 enough\r\n"), Status(Closed)},
+         .mailTo = "only@mail.test"},
+        {.name = "data_asked_for_out_of_turn_ends_with_an_error",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 354 send it now
+         )",
+         .events = {Status(Identifying),
+                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
+                    "354 send it now\r\n",
+                    Status(Closed)}},
+        {.name = "reply_221_ends_with_an_error",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 221 closing
+         )",
+         .events = {Status(Identifying),
+                    "error: Сервер прервал диалог на шаге «[1/9] Идентификация». Ответ сервера: "
+                    "221 closing\r\n",
+                    Status(Closed)}},
+        {.name = "reply_252_ends_with_an_error",
+         .transcript = R"(
+            S: 220 ready
+            C: HELO *
+            S: 250 hello
+            C: MAIL FROM: <sender@mail.test>
+            S: 252 cannot verify
+         )",
+         .events = {Status(Identifying), Status(SettingSender),
+                    "error: Сервер прервал диалог на шаге «[5/9] Установка отправителя». Ответ "
+                    "сервера: 252 cannot verify\r\n",
+                    Status(Closed)}},
+        {.name = "text_without_a_code_ends_with_an_error",
+         .transcript = R"(
+            S: hello, this is no SMTP server
+         )",
+         .events = {"error: Сервер прервал диалог на шаге «Подключение к серверу». Ответ "
+                    "сервера: hello, this is no SMTP server\r\n",
+                    Status(Closed)}},
         {.name = "greeting_554_refuses",
          .transcript = R"(
             S: 554 no service here
@@ -311,13 +374,48 @@ std::vector<Conversation> Conversations() {
     for (Conversation& refusal : RefusalAtEachStep()) {
         conversations.push_back(std::move(refusal));
     }
+    for (Conversation& turn : testing::RepliesInAndOutOfTurn()) {
+        conversations.push_back(std::move(turn));
+    }
     return conversations;
 }
 
 class SmtpConversationTest : public ::testing::TestWithParam<Conversation> {};
 
 TEST_P(SmtpConversationTest, RunsAsScripted) {
-    testing::ExpectConversation(GetParam());
+    const Conversation& conversation = GetParam();
+    ScriptedSmtpServer server(conversation.transcript);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = server.Port();
+    smtp.MailFrom = conversation.mailFrom;
+    smtp.MailFromName = "Отправитель";
+    smtp.MailSubject = "Тема";
+    smtp.MailBody = conversation.body;
+    smtp.MailTo = conversation.mailTo;
+    smtp.AuthLogin = conversation.login;
+    smtp.AuthPassword = conversation.password;
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string expectedData = testing::OnTheWire(smtp.MessageText());
+
+    smtp.Send();
+    const bool settled = RunLoopUntil([&] {
+        return server.Done() &&
+               (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
+    });
+
+    const std::string transcript = "\nTranscript:\n" + server.Transcript();
+    EXPECT_TRUE(settled) << transcript;
+    EXPECT_TRUE(server.Matched()) << transcript;
+    EXPECT_EQ(log.WithoutProgress(), conversation.events) << transcript;
+    EXPECT_FALSE(log.Progress().empty());
+    EXPECT_FALSE(smtp.Busy);
+    if (conversation.transcript.find("C: <message>") != std::string::npos) {
+        EXPECT_EQ(testing::WithoutDateLine(server.Message()),
+                  testing::WithoutDateLine(expectedData))
+            << transcript;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SmtpConversationTest, ::testing::ValuesIn(Conversations()),

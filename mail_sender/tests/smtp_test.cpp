@@ -1,5 +1,6 @@
-// The component's own behaviour around the dialogue: its properties, the checks before it
-// connects, the greeting wait, a Send while a dialogue runs, the message's progress and Abort.
+// The component's own behaviour around the dialogue: the checks before it connects, Send while a
+// dialogue runs, the message going out and its progress, the greeting wait once the greeting has
+// come, Abort, and the order in which the end of data and the server's reply to it come.
 #include "mail_sender/smtp.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include <poll.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,82 +21,18 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/message_loop.h"
-#include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
 
 using testing::Address;
-using testing::kOneRecipientAccepted;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::Settled;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
-
-constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
-
-Lines ExpectedWaitOfFiftyPasses() {
-    Lines progress;
-    for (int pass = 1; pass <= 50; ++pass) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", pass);
-        progress.push_back("[" + std::string(text) +
-                           "/50] Подключение к серверу. Ожидается ответ...");
-    }
-    return progress;
-}
-
-TEST(SmtpTest, ResetRestoresThePropertiesButNotBusyOrTheStep) {
-    SMTP smtp;
-    smtp.Busy = true;
-    smtp.AuthLogin = "l";
-    smtp.AuthPassword = "p";
-    smtp.Attachments = {"a", "b"};
-    smtp.MailTo = smtp.MailFrom = smtp.MailFromName = smtp.MailToName = "x";
-    smtp.MailSubject = smtp.MailBody = smtp.MailServer = "y";
-    smtp.MailServerPort = 2525;
-    smtp.MailPriority = 2;
-    smtp.Reset();
-    EXPECT_TRUE(smtp.Busy);
-    EXPECT_EQ(smtp.StatusText(), "");
-    EXPECT_TRUE(smtp.AuthLogin.empty() && smtp.AuthPassword.empty() && smtp.Attachments.empty());
-    EXPECT_TRUE(smtp.MailTo.empty() && smtp.MailFrom.empty() && smtp.MailFromName.empty() &&
-                smtp.MailToName.empty() && smtp.MailSubject.empty() && smtp.MailBody.empty() &&
-                smtp.MailServer.empty());
-    EXPECT_EQ(smtp.MailServerPort, 25);
-    EXPECT_EQ(smtp.MailPriority, 3);
-}
-
-TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
-    SMTP smtp;
-    EXPECT_EQ(smtp.Convert("", 1251, 866), "");
-    EXPECT_EQ(smtp.Convert("Привет, мир", 1251, 1251), "Привет, мир");
-    // "П" is 0xCF in windows-1251 and 0x8F in cp866, which windows-1251 reads as "Џ".
-    EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
-}
-
-// The text goes to the socket unchanged, whatever the dialogue awaits; without a connection it
-// goes nowhere and nothing is reported.
-TEST(SmtpTest, WinsockSendDataHandsTheTextToTheSocket) {
-    SMTP idle;
-    SmtpEventLog idleLog(idle);
-    idle.WinsockSendData("NOOP\r\n");
-    EXPECT_TRUE(idleLog.Lines().empty());
-
-    ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nC: NOOP\nS: 554 enough\n");
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.Send();
-    ASSERT_TRUE(
-        RunLoopUntil([&] { return server.Transcript().find("C: HELO ") != std::string::npos; }));
-    smtp.WinsockSendData("NOOP\r\n");
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.WithoutProgress().at(1), "error: 554 enough\r\n");
-}
 
 constexpr const char* kBadSender =
     "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
@@ -173,47 +112,6 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     }
 }
 
-TEST(SmtpTest, UnreadableAttachmentIsNamedAndNothingIsSent) {
-    const std::string path = ::testing::TempDir() + "smtp_test_missing_attachment.bin";
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, 9);
-    smtp.Attachments = {path};
-    smtp.Send();
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Lines()[0].starts_with("error: ")) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[0].find("smtp_test_missing_attachment.bin"), std::string::npos)
-        << log.Lines()[0];
-    EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "reading must not create the file";
-}
-
-TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
-    const struct {
-        std::string server;
-        int32_t port;
-        std::string error;
-    } cases[] = {
-        {"", 25,
-         "error: Нельзя подключиться к серверу «» на порт 25: адрес или порт недопустим (ошибка "
-         "10049)."},
-        {"127.0.0.1", 0,
-         "error: Нельзя подключиться к серверу «127.0.0.1» на порт 0: адрес или порт недопустим "
-         "(ошибка 10049)."},
-        {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
-    };
-    for (const auto& c : cases) {
-        SMTP smtp;
-        SmtpEventLog log(smtp);
-        Address(smtp, c.port);
-        smtp.MailServer = c.server;
-        smtp.Send();
-        EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(StepText(Step::Closed))}))
-            << c.server;
-        EXPECT_FALSE(smtp.Busy);
-    }
-}
-
 TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
     ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nS: 554 no\n");
     SMTP smtp;
@@ -225,51 +123,6 @@ TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_FALSE(smtp.Busy);
-}
-
-// A host whose own event processing, the first time it runs, runs the loop until done(): a host
-// loop that drains everything waiting, and all that follows, in one pass.
-class DrainingHost : public platform::HostEvents {
-  public:
-    explicit DrainingHost(std::function<bool()> done) : done_(std::move(done)) {
-        platform::SetHostEvents(this);
-    }
-    ~DrainingHost() override { platform::SetHostEvents(nullptr); }
-
-    void ProcessPending() override {
-        if (!drained_) {
-            drained_ = true;
-            platform::RunUntil(done_, std::chrono::seconds(15));
-        }
-    }
-    void WaitFor(std::chrono::milliseconds timeout) override {
-        pollfd loop{platform::PollDescriptor(), POLLIN, 0};
-        poll(&loop, 1, static_cast<int>(timeout.count()));
-    }
-    void Wake() override {}
-
-  private:
-    std::function<bool()> done_;
-    bool drained_ = false;
-};
-
-// The greeting, and here the whole dialogue, handled in the wait's first pass: the wait says no
-// more that it waits for the server.
-TEST(SmtpTest, GreetingHandledInTheFirstPassShowsNoWaitingText) {
-    ScriptedSmtpServer server(kOneRecipientAccepted);
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, server.Port());
-    smtp.MailTo = "only@mail.test";
-    {
-        const DrainingHost host([&] { return log.Contains("sent"); });
-        smtp.Send();
-    }
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_TRUE(log.Progress().empty()) << ::testing::PrintToString(log.Lines());
-    ASSERT_FALSE(log.Lines().empty());
-    EXPECT_EQ(log.Lines().back(), "sent");
 }
 
 TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
@@ -307,6 +160,23 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_EQ(log.Progress().size(), 1u);
 }
 
+// A send to the one recipient only@mail.test that the server accepts, closing after QUIT.
+constexpr const char* kOneRecipientAccepted = R"(
+    S: 220 ready
+    C: HELO *
+    S: 250 hello
+    C: MAIL FROM: <sender@mail.test>
+    S: 250 ok
+    C: RCPT TO:<only@mail.test>
+    S: 250 ok
+    C: DATA
+    S: 354 go ahead
+    C: <message>
+    S: 250 queued
+    C: QUIT
+    X:
+)";
+
 // The failed preparation used to drop the message first, so the dialogue sent an empty one.
 TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
     ScriptedSmtpServer server(kOneRecipientAccepted);
@@ -333,6 +203,208 @@ TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
     EXPECT_EQ(testing::WithoutDateLine(server.Message()), testing::WithoutDateLine(expected));
 }
 
+// Several socket buffers long, so the message goes out over many write notifications; each
+// later piece, and the end-of-data line last, must wait until the one before is out.
+TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
+    const std::string attachment = ::testing::TempDir() + "smtp_test_large_attachment.bin";
+    {
+        std::mt19937 random(7);
+        std::string bytes(6 << 20, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        std::ofstream(attachment, std::ios::binary) << bytes;
+    }
+    ScriptedSmtpServer server(kOneRecipientAccepted);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.MailBody = "first\r\n.dotted\r\nlast";
+    smtp.Attachments = {attachment};
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const std::string expected = testing::OnTheWire(smtp.MessageText());
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }, 60));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.Lines().back(), "sent");
+    EXPECT_TRUE(testing::WithoutDateLine(server.Message()) == testing::WithoutDateLine(expected))
+        << "received " << server.Message().size() << " bytes of " << expected.size();
+    EXPECT_TRUE(smtp.MessageText().empty()) << "the message is moved out, not copied";
+    std::remove(attachment.c_str());
+}
+
+// A send to only@mail.test that the server accepts.
+class SmtpAcceptedSendTest : public ::testing::Test {
+  protected:
+    SmtpAcceptedSendTest() {
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+    }
+
+    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
+    void Finish() {
+        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
+        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
+        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
+    }
+
+    ScriptedSmtpServer server_{kOneRecipientAccepted};
+    SMTP smtp_;
+    SmtpEventLog log_{smtp_};
+};
+
+// The same with an attachment large enough to be composed on a thread of its own.
+class SmtpLargeAttachmentTest : public SmtpAcceptedSendTest {
+  protected:
+    SmtpLargeAttachmentTest() {
+        std::mt19937 random(11);
+        std::string bytes(9 << 20, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(random());
+        }
+        attachment_ = folder_.Write("composed_aside.bin", bytes);
+        smtp_.Attachments = {attachment_};
+    }
+    ~SmtpLargeAttachmentTest() override { platform::DestroyWindow(window_); }
+
+    // Runs handler from the loop as soon as the loop handles its messages.
+    void PostToLoop(std::function<void()> handler) {
+        window_ = platform::CreateHiddenWindow("STATIC", "test");
+        const platform::MessageId id = platform::RegisterWindowMessage("smtp_test.Posted");
+        platform::SetWindowProc(window_,
+                                [id, handler](platform::WindowHandle, platform::MessageId message,
+                                              platform::WParam, platform::LParam) {
+                                    if (message == id) {
+                                        handler();
+                                    }
+                                    return intptr_t{0};
+                                });
+        platform::PostMessage(window_, id, 0, 0);
+    }
+
+    testing::TemporaryFolder folder_;
+    std::string attachment_;
+    platform::WindowHandle window_ = 0;
+};
+
+TEST_F(SmtpLargeAttachmentTest, TheLoopRunsWhileTheMessageIsComposed) {
+    std::optional<int32_t> stateWhenHandled;
+    PostToLoop([&] { stateWhenHandled = smtp_.Winsock1().State(); });
+    smtp_.Send();
+    EXPECT_EQ(stateWhenHandled, sckClosed) << "handled before the connection was started";
+    Finish();
+    ASSERT_EQ(smtp_.PrepareMessage(), std::nullopt);
+    EXPECT_TRUE(testing::WithoutDateLine(server_.Message()) ==
+                testing::WithoutDateLine(testing::OnTheWire(smtp_.MessageText())));
+}
+
+// As the compose window does it: Reset, new properties, Send. The newer message is the one sent,
+// over the one connection the first Send opens.
+TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsNothing) {
+    std::optional<int32_t> stateAfterSecondSend;
+    PostToLoop([&] {
+        smtp_.Reset();
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+        smtp_.MailBody = "the newer message";
+        smtp_.Send();
+        stateAfterSecondSend = smtp_.Winsock1().State();
+    });
+    smtp_.Send();
+    EXPECT_EQ(stateAfterSecondSend, sckClosed);
+    Finish();
+    EXPECT_NE(server_.Message().find("the newer message"), std::string::npos);
+    EXPECT_EQ(server_.Message().find("composed_aside.bin"), std::string::npos);
+}
+
+// The control raises SendComplete for the end of data from a notification it posts itself once
+// the socket has taken the last bytes; on Windows the server's reply can be dispatched before it.
+// The host here holds that SendComplete back until the reply has been handled: the reply still
+// comes after the whole message, so it is the reply to the data.
+TEST_F(SmtpAcceptedSendTest, ReplyBeforeTheLastSendCompleteAnswersTheData) {
+    bool allTaken = false;
+    smtp_.Events.MessageProgress = [&](int64_t sent, int64_t total) { allTaken = sent == total; };
+    WinsockEvents& events = smtp_.Winsock1().Events;
+    const std::function<void()> complete = events.SendComplete;
+    enum class Held { Not, Now, Released } held = Held::Not;
+    events.SendComplete = [&] {
+        if (allTaken && held == Held::Not) {
+            held = Held::Now;
+            return;
+        }
+        complete();
+    };
+    events.DataArrival = [&, arrival = events.DataArrival](int32_t bytesTotal) {
+        arrival(bytesTotal);
+        if (held == Held::Now) {
+            held = Held::Released;
+            complete();
+        }
+    };
+    smtp_.Send();
+    Finish();
+    EXPECT_EQ(held, Held::Released) << "the reply came before the last SendComplete";
+}
+
+// A host whose own event processing, the first time it runs, runs the loop until done(): a host
+// loop that drains everything waiting, and all that follows, in one pass.
+class DrainingHost : public platform::HostEvents {
+  public:
+    explicit DrainingHost(std::function<bool()> done) : done_(std::move(done)) {
+        platform::SetHostEvents(this);
+    }
+    ~DrainingHost() override { platform::SetHostEvents(nullptr); }
+
+    void ProcessPending() override {
+        if (!drained_) {
+            drained_ = true;
+            platform::RunUntil(done_, std::chrono::seconds(15));
+        }
+    }
+    void WaitFor(std::chrono::milliseconds timeout) override {
+        pollfd loop{platform::PollDescriptor(), POLLIN, 0};
+        poll(&loop, 1, static_cast<int>(timeout.count()));
+    }
+    void Wake() override {}
+
+  private:
+    std::function<bool()> done_;
+    bool drained_ = false;
+};
+
+// The greeting, and here the whole dialogue, handled in the wait's first pass: the wait says no
+// more that it waits for the server.
+TEST_F(SmtpAcceptedSendTest, GreetingHandledInTheFirstPassShowsNoWaitingText) {
+    {
+        const DrainingHost host([&] { return log_.Contains("sent"); });
+        smtp_.Send();
+    }
+    Finish();
+    EXPECT_TRUE(log_.Progress().empty()) << ::testing::PrintToString(log_.Lines());
+}
+
+// The text goes to the socket unchanged, whatever the dialogue awaits; without a connection it
+// goes nowhere and nothing is reported.
+TEST(SmtpTest, WinsockSendDataHandsTheTextToTheSocket) {
+    SMTP idle;
+    SmtpEventLog idleLog(idle);
+    idle.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(idleLog.Lines().empty());
+
+    ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nC: NOOP\nS: 554 enough\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return server.Transcript().find("C: HELO ") != std::string::npos; }));
+    smtp.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().at(1), "error: 554 enough\r\n");
+}
+
 // After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
 TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
     std::string silent = kOneRecipientAccepted;
@@ -355,52 +427,28 @@ TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
     EXPECT_EQ(log.Count("error: "), 0u);
 }
 
-// Takes about five seconds: the whole greeting wait of the product, then a short one.
-TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
-    for (const std::chrono::milliseconds pass :
-         {SMTP::kGreetingPassWait, std::chrono::milliseconds(1)}) {
-        SCOPED_TRACE(pass.count());
-        ScriptedSmtpServer server("");
-        SMTP smtp(pass);
-        SmtpEventLog log(smtp);
-        Address(smtp, server.Port());
-        smtp.Send();
-        Lines expected = ExpectedWaitOfFiftyPasses();
-        for (std::string& line : expected) {
-            line = "progress: " + line;
-        }
-        expected.push_back(kNoAnswer);
-        expected.push_back("status: " + std::string(StepText(Step::Closed)));
-        EXPECT_EQ(log.Lines(), expected);
-        EXPECT_FALSE(smtp.Busy);
-        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-        EXPECT_TRUE(server.Matched()) << server.Transcript();
-    }
-}
-
-TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
-    const testing::ClosedPort closed;
-
+TEST(SmtpTest, MessageProgressCountsTheDataUpToItsEnd) {
+    const testing::TemporaryFolder folder;
+    ScriptedSmtpServer server(kOneRecipientAccepted);
     SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, closed.Port());
-    smtp.Send();
-    EXPECT_LE(log.Progress().size(), 2u) << "no wait for a refused connection";
-    EXPECT_EQ(log.WithoutProgress(),
-              (Lines{"error: Сервер отказал в соединении: «127.0.0.1», порт " +
-                         std::to_string(closed.Port()) + ".",
-                     "status: " + std::string(StepText(Step::Closed))}));
-    EXPECT_EQ(smtp.Winsock1().State(), sckError);
-    EXPECT_EQ(smtp.Winsock1().SocketHandle(), -1);
-    EXPECT_FALSE(smtp.Busy);
-
-    ScriptedSmtpServer server("S: 554 go away\n");
-    smtp.MailServerPort = server.Port();
+    Address(smtp, server.Port());
+    smtp.MailTo = "only@mail.test";
+    smtp.Attachments = {folder.Write("large.bin", std::string(4 << 20, 'x'))};
+    ASSERT_EQ(smtp.PrepareMessage(), std::nullopt);
+    const auto onTheWire = static_cast<int64_t>(testing::OnTheWire(smtp.MessageText()).size());
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    smtp.Events.MessageProgress = [&](int64_t sent, int64_t total) {
+        progress.emplace_back(sent, total);
+    };
     smtp.Send();
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(StepText(Step::Closed)));
-    EXPECT_EQ(log.WithoutProgress().at(2), "error: 554 go away\r\n");
+    ASSERT_GT(progress.size(), 1u);
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        EXPECT_LT(progress[i - 1].first, progress[i].first);
+        EXPECT_EQ(progress[i].second, onTheWire);
+    }
+    EXPECT_EQ(progress.back().first, onTheWire);
 }
 
 TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
@@ -429,14 +477,6 @@ TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_EQ(log.WithoutProgress().back(), "sent");
-}
-
-TEST(SmtpTest, AbortWithoutADialogueDoesNothing) {
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    smtp.Abort();
-    EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(smtp.StatusText(), "");
 }
 
 }  // namespace

@@ -13,23 +13,6 @@ namespace quillpost::testing {
 // 127.0.0.1 at the port.
 void Address(SMTP& smtp, int32_t port);
 
-// A send to the one recipient only@mail.test that the server accepts, closing after QUIT.
-inline constexpr const char* kOneRecipientAccepted = R"(
-    S: 220 ready
-    C: HELO *
-    S: 250 hello
-    C: MAIL FROM: <sender@mail.test>
-    S: 250 ok
-    C: RCPT TO:<only@mail.test>
-    S: 250 ok
-    C: DATA
-    S: 354 go ahead
-    C: <message>
-    S: 250 queued
-    C: QUIT
-    X:
-)";
-
 // The server's conversation is over and the component's control is closed.
 bool Settled(SMTP& smtp, const ScriptedSmtpServer& server);
 
