@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,10 +115,11 @@ class WireCheck {
             inData_ = line == "DATA" && dataMayFollow_;
         } else if (line == mailFrom_) {
             dataMayFollow_ = true;
+            nextRcptTo_ = 0;  // a transaction names every recipient, a restarted one too
         } else {
-            Require(!rcptTo_.empty() && line == rcptTo_.front(),
+            Require(nextRcptTo_ < rcptTo_.size() && line == rcptTo_[nextRcptTo_],
                     "commands hold the fields and nothing from the server");
-            rcptTo_.pop_front();
+            ++nextRcptTo_;
         }
         last_ = line;
     }
@@ -138,7 +138,8 @@ class WireCheck {
     std::string mailFrom_;
     std::string login_;
     std::string password_;
-    std::deque<std::string> rcptTo_;
+    std::vector<std::string> rcptTo_;
+    std::size_t nextRcptTo_ = 0;
     std::string last_;
     bool inData_ = false;
     bool dataMayFollow_ = false;
@@ -226,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(ended, "the send ends and its connection with it");
     Require(session.sent + session.failed == 1, "a send ends exactly once");
     if (session.server.Connected()) {
-        Require(smtp.StatusText() == smtp_step::Closed, "every end sets \"Соединение закрыто\"");
+        Require(smtp.StatusText() == StepText(Step::Closed),
+                "every end sets \"Соединение закрыто\"");
     }
     session.server.ReadClient();
     WireCheck(fields).Check(session.server.Received());

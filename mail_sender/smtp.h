@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,22 +10,30 @@
 
 #include "common/security.h"
 #include "common/typed_value.h"
+#include "mail_sender/outgoing_message.h"
 #include "mail_sender/smtp_capabilities.h"
+#include "mail_sender/smtp_connection.h"
 #include "mail_sender/smtp_dialogue.h"
-#include "mail_sender/smtp_reply_assembler.h"
-#include "message/wire_addresses.h"
-#include "socket_service/loop/loop_timer.h"
 #include "tls/certificate_summary.h"
 
 namespace quillpost {
 
 class Winsock;
+namespace tls {
+struct ClientOptions;
+}
 
 // Sends one e-mail message through an SMTP server. The host fills the properties and calls Send;
 // the component composes the whole message, connects through its socket control Winsock1, waits
 // for the greeting and then runs the reply-driven SMTP dialogue from the socket's arrivals while
 // the host's message loop runs. It never throws to its host: it reports only through Events.
 // Everything runs on the thread of the socket service's message loop.
+//
+// A reply travels from Winsock1 through the command channel (SmtpConnection), which assembles it,
+// to the dialogue's table (smtp_dialogue.h), keyed by the step and the encryption mode; the row's
+// action sends the next command through the channel and sets the next step, which StatusChange
+// carries to the host. The session half of the dialogue gets the session ready (greeting, EHLO or
+// HELO, STARTTLS and the second EHLO, AUTH); the transaction half sends the message over it.
 //
 // Every dialogue ends exactly once: in Sent, or in ErrorSend with a text that says what happened
 // and at which step (a refusal, a close or reset by the server, a failed connection, a reply too
@@ -98,10 +104,11 @@ class SMTP {
     void Abort();
 
     // Hands strMsg unchanged to SendData of Winsock1. Nothing is raised: a failing SendData ends
-    // the dialogue with ErrorSend.
+    // the dialogue with ErrorSend. Neither program calls it: it is in the library smtp_raw_send.
     void WinsockSendData(const std::string& strMsg);
 
     // Re-encodes the code-page text strSrc from code page nFromCP to nToCP; empty on failure.
+    // Neither program calls it: it is in the library smtp_code_page_conversion.
     std::string Convert(const std::string& strSrc, int32_t nFromCP, int32_t nToCP);
 
     // Every step of Send before connecting: cleans and filters the recipients, checks the sender,
@@ -114,10 +121,10 @@ class SMTP {
 
     // The message composed by the last PrepareMessage. It is moved out to the socket when the
     // server asks for the data, so it is empty once it has been sent.
-    const Bytes& MessageText() const { return MessageText_; }
+    const Bytes& MessageText() const { return Message_.Text; }
 
     // The current step of the dialogue: empty before the first, "Соединение закрыто" after each.
-    const std::string& StatusText() const { return StatusText_; }
+    std::string StatusText() const { return std::string(StepText(Step_)); }
 
     // The reply that the dialogue acted on last, whole, with the password masked as in ErrorSend;
     // after the end it is the reply that ended the dialogue.
@@ -126,12 +133,13 @@ class SMTP {
     // The server certificate that ended the last dialogue by failing its checks (not trusted,
     // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
     const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
-        return RefusedCertificate_;
+        return Connection_.RefusedCertificate();
     }
 
-    // The contained socket control. Its OnClose, Connect, DataArrival, Error, SendComplete and
-    // SendProgress events belong to the component; ConnectionRequest is free for the host.
-    Winsock& Winsock1() { return *Winsock1_; }
+    // The contained socket control, owned by the component's command channel. Its OnClose,
+    // Connect, DataArrival, Error, SecureConnect, SendComplete and SendProgress events belong to
+    // the channel; ConnectionRequest is free for the host.
+    Winsock& Winsock1() { return Connection_.Control(); }
 
     // Events, raised synchronously from inside Send or the socket's notifications. Unset
     // callbacks are not called. Sent comes once the server has accepted the message (its 250 to
@@ -156,94 +164,70 @@ class SMTP {
         Dialogue,  // the greeting has come: replies drive the steps under time limits
         Quitting,  // Sent has been raised; only the reply to QUIT is still heard
     };
-    enum class DataState { None, Going, Out };  // the message and the end of data
-
     enum class ComposeOn { ThisThread, OwnThread };
 
-    // smtp.cpp: preparing and connecting.
-    std::optional<std::string> Prepare(ComposeOn where);
-    // Whether a preparation started after this one has stored its message.
-    bool Superseded(uint64_t preparation) const;
+    // RFC 5321, section 4.5.3.2: the time a command's reply may take.
+    static constexpr std::chrono::seconds kCommandReplyLimit{5 * 60};
+
+    // smtp.cpp: the greeting wait and the reports.
     void ConnectAndWait();
     bool WillAuthenticate() const;
-    void SetStatusText(std::string_view text);
-    // By value: a handler that pumps messages may see StatusText change meanwhile.
+    void SetStep(Step step);
+    // By value: a handler that pumps messages may see the step change meanwhile.
     void RaiseStatusChange(std::string text);
     void RaiseErrorSend(const std::string& text);
 
-    // smtp_session.cpp: the dialogue as the socket's events drive it.
-    void ListenToSocket();
-    void OnDataArrival();
-    void OnSocketClosed(int32_t error);
-    void OnConnectFailed(int32_t error);
-    void OnSendComplete();
-    void OnSendProgress(int32_t bytesSent);
-    void OnTimeLimit();
-    void HandleReply(const std::string& reply);
-    void ActOnReply(double code);
-    void SendNextRecipient();
-    // The command as the envelope's text needs it: UTF-8 bytes when SMTPUTF8 is used, else text.
-    TypedValue EnvelopeCommand(std::string command) const;
-    // Whether an address needs SMTPUTF8 and the last reply (to EHLO) offers it.
-    SmtpUtf8 SmtpUtf8Support() const;
-    std::string RefusalText() const;
-    void RefuseAddress();
-    // MAIL FROM, once the message fits the server's SIZE.
-    void SendSender();
+    // smtp_message_preparation.cpp.
+    std::optional<std::string> Prepare(ComposeOn where);
 
-    // smtp_secure.cpp: encrypted submission.
-    bool Encrypted() const { return Security != Security::None; }
-    void StartImplicitTls();
-    // Acts on the reply when encrypted submission owns it; false leaves it to the table.
-    bool ActOnSecureReply(double code, const std::string& reply);
-    void OnSecureConnect();
-    void OnTlsFailure(const std::string& description);
-    void Identify();
-    void Authenticate();
-    void SendMessageText();
-    void Quit();
-    // The step a failure text names: the status text, or kConnectingStep before the dialogue
-    // has set one.
-    std::string_view Step() const;
-    // Starts the time limit: RFC 5321's given, or Timeout when that is shorter.
-    void StartLimit(int32_t rfcSeconds);
-    // Hands a command to the socket and starts the limit for its reply.
-    bool SendCommand(TypedValue command);
-    // Hands data to SendData; a failure ends the dialogue and gives false.
-    bool Transmit(TypedValue data);
-    // Ends the dialogue: closes the socket at once, clears Busy, raises ErrorSend with text and
-    // sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
+    // smtp_replies.cpp: what the channel reports, judged by the dialogue's table.
+    void OnReply(const std::string& reply);
+    void OnConnectionEnd(const ConnectionEnd& end);
+    Facts CurrentFacts() const;
+    void Act(DialogueAction action);
+    // The step a failure text names: that of the dialogue, or kConnectingStep before the
+    // dialogue has set one.
+    std::string_view FailureStep() const;
+    // Ends the dialogue: closes the connection at once, clears Busy, raises ErrorSend with text
+    // and sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
     void EndWithError(const std::string& text);
     // Ends the dialogue without a report and destroys the socket at once, without waiting for
     // the server: after Sent, before ErrorSend, and before a new dialogue.
     void DropConnection();
 
+    // smtp_session_half.cpp: from the greeting to a session ready for a message.
+    bool SpeaksEhlo() const;
+    tls::ClientOptions TlsOptions() const;
+    void StartImplicitTls();
+    void Identify();
+    void RequestTls();
+    void StartTlsAfterGoAhead();
+    void OnSecured();
+    void Authenticate(Step step, std::string command);
+    void RefuseAddress();
+
+    // smtp_transaction_half.cpp: one message over the ready session, MAIL FROM to the reply to
+    // the end of data.
+    void BeginTransaction();
+    void NameNextRecipient();
+    void SendMessageText();
+    void Quit();
+    // The command as the envelope needs it: UTF-8 bytes when SMTPUTF8 is used, else text.
+    TypedValue EnvelopeCommand(std::string command) const;
+    // The reply, after the recipient it refuses when it answers an RCPT TO.
+    std::string RefusalText() const;
+
+    OutgoingMessage Message_;
+    uint64_t Preparations_ = 0;  // started; the message holds the number of the one it came from
+    bool Composing_ = false;     // a Send further up the stack is composing
     Phase Phase_ = Phase::Idle;
-    DataState Data_ = DataState::None;
-    bool Connected_ = false;  // the control's Connect came
-    bool StepSet_ = false;    // StatusText has been set in this dialogue
-    std::string StatusText_;
+    Step Step_ = Step::None;
+    SmtpCapabilities Capabilities_;  // of the reply to the last EHLO of the session
+    std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
-    Bytes MessageText_;
-    std::size_t MessageTextPartEnd_ = 0;        // only the lines before it can begin with "."
-    bool Composing_ = false;                    // a Send further up the stack is composing
-    uint64_t Preparations_ = 0;                 // preparations started
-    uint64_t StoredPreparation_ = 0;            // the one whose message MessageText_ holds
-    std::string Sender_;                        // MailFrom as the wire carries it
-    std::deque<WireAddress> Recipients_;        // still to be sent RCPT TO
-    std::optional<std::string> Utf8Address_;    // the address that needs SMTPUTF8, as typed
-    std::optional<std::string> LastRecipient_;  // as typed, while its RCPT TO awaits the reply
-    SmtpCapabilities Capabilities_;             // of the last EHLO reply over TLS
-    bool AuthPlainSent_ = false;
-    std::optional<tls::CertificateSummary> RefusedCertificate_;
-    SmtpReplyAssembler Replies_;
-    std::deque<Bytes> Unsent_;  // the rest of the data, sent piece by piece as each goes out
-    int64_t MessageSent_ = 0;   // bytes of the data taken by the socket, of MessageTotal_
-    int64_t MessageTotal_ = 0;
-    std::unique_ptr<Winsock> Winsock1_;
-    platform::LoopTimer Limit_;
-    int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
     const std::chrono::milliseconds GreetingPassWait_;
+    // Last, so that it goes first: no event of its control reaches a component half destroyed.
+    SmtpConnection Connection_;
 };
 
 }  // namespace quillpost

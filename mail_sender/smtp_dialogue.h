@@ -1,51 +1,81 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-// The reply-driven SMTP dialogue: its steps and what each complete server reply leads to.
+#include "common/security.h"
+
+// The reply-driven SMTP dialogue: its steps, and what each complete server reply leads to in a
+// step, in each encryption mode.
 namespace quillpost {
 
-// The steps, which are at once the states of the dialogue and the progress texts the host shows.
-// Each names the last thing sent.
-namespace smtp_step {
-inline constexpr std::string_view Identifying = "[1/9] Идентификация";        // HELO or EHLO
-inline constexpr std::string_view RequestingTls = "[1/9] Запрос шифрования";  // STARTTLS
-// The TLS handshake: at connect (SSL/TLS) or after the 220 to STARTTLS.
-inline constexpr std::string_view Securing = "[1/9] Установка защищённого соединения";
-inline constexpr std::string_view Authenticating = "[2/9] Авторизация";
-inline constexpr std::string_view SendingLogin = "[3/9] Авторизация логина";
-inline constexpr std::string_view SendingPassword = "[4/9] Авторизация пароля";
-inline constexpr std::string_view SettingSender = "[5/9] Установка отправителя";  // or a recipient
-inline constexpr std::string_view SettingRecipient = "[6/9] Установка получателя";  // the last
-inline constexpr std::string_view StartingData = "[7/9] Создание письма";
-inline constexpr std::string_view SendingMessage = "[8/9] Отправка письма";
-inline constexpr std::string_view Quitting = "[9/9] Закрытие соединения";
-inline constexpr std::string_view Closed = "Соединение закрыто";
-}  // namespace smtp_step
-
-enum class DialogueAction {
-    Identify,       // HELO, or EHLO when authenticating or when an address needs SMTPUTF8
-    Authenticate,   // AUTH LOGIN
-    SendLogin,      // the Base64 login line
-    SendPassword,   // the Base64 password line
-    SetSender,      // MAIL FROM
-    SetRecipient,   // RCPT TO for the next recipient
-    StartData,      // DATA
-    SendMessage,    // the message, then the end of data
-    Quit,           // QUIT, close, Sent
-    Ignore,         // wait for the next reply
-    Fail,           // ErrorSend with the reply, close
-    RefuseAddress,  // QUIT, then ErrorSend: the server cannot take an address in UTF-8
-    Close,          // close without ErrorSend
+// The steps of the dialogue; each names the last thing sent. The session half gets a session
+// ready (greeting, identification, STARTTLS and the second EHLO, authentication); the
+// transaction half sends one message over it (MAIL FROM to the reply to the end of data).
+enum class Step {
+    None,  // no dialogue has run yet
+    // The session half.
+    Securing,             // the TLS handshake: at connect (SSL/TLS) or after the 220 to STARTTLS
+    Identifying,          // HELO or EHLO
+    RequestingTls,        // STARTTLS
+    Authenticating,       // AUTH LOGIN
+    AuthenticatingPlain,  // AUTH PLAIN with its initial response
+    SendingLogin,         // the Base64 login line
+    SendingPassword,      // the Base64 password line
+    // The transaction half.
+    SettingSender,     // MAIL FROM, or an RCPT TO after which recipients remain
+    SettingRecipient,  // the RCPT TO for the last recipient
+    StartingData,      // DATA
+    SendingMessage,    // the message and the end of data
+    Quitting,          // QUIT
+    Closed,            // nothing: the connection is closed
 };
 
-enum class Credentials { Given, Missing };
+// The progress text the host is shown for a step; empty for None.
+std::string_view StepText(Step step);
 
-// Whether an address needs SMTPUTF8 (RFC 6531) and whether the reply offers it.
-enum class SmtpUtf8 { NotNeeded, Offered, Missing };
+enum class DialogueAction {
+    Identify,      // HELO, or EHLO when encrypting, authenticating or an address needs SMTPUTF8
+    RequestTls,    // STARTTLS
+    StartTls,      // the handshake, after the 220 to STARTTLS
+    Authenticate,  // AUTH LOGIN
+    AuthenticatePlain,  // AUTH PLAIN
+    SendLogin,          // the Base64 login line
+    SendPassword,       // the Base64 password line
+    SetSender,          // MAIL FROM: the transaction begins
+    SetRecipient,       // RCPT TO for the next recipient
+    StartData,          // DATA
+    SendMessage,        // the message, then the end of data
+    Quit,               // QUIT, close, Sent
+    Fail,               // ErrorSend with the reply, close
+    RefuseAddress,      // QUIT, then ErrorSend: the server cannot take an address in UTF-8
+    StartTlsMissing,    // ErrorSend: STARTTLS was chosen and the server does not offer it
+    StartTlsRefused,    // ErrorSend: a reply below 400 to STARTTLS but 220
+    NoPasswordLogin,    // ErrorSend: the server offers neither AUTH PLAIN nor AUTH LOGIN
+    Close,  // ErrorSend naming the step, with the reply: it answers no command the client sent
+};
 
-// What to do with a complete reply of the given code in the given step. Exact texts are compared.
-DialogueAction NextAction(double replyCode, std::string_view statusText, Credentials credentials,
-                          SmtpUtf8 smtpUtf8 = SmtpUtf8::NotNeeded);
+// What the judgement of a reply depends on beside its code, the step and the mode.
+enum class Facts : uint8_t {
+    None = 0,
+    Credentials = 1 << 0,      // a login and a password are given
+    InClear = 1 << 1,          // the connection is not encrypted (yet)
+    StartTlsOffered = 1 << 2,  // by the reply to EHLO (RFC 3207)
+    PlainOffered = 1 << 3,     // AUTH PLAIN, by the reply to EHLO (RFC 4954, RFC 4616)
+    LoginOffered = 1 << 4,     // AUTH LOGIN, by the reply to EHLO
+    Utf8Refused = 1 << 5,  // an address needs SMTPUTF8 (RFC 6531), which the reply to EHLO lacks
+};
+
+constexpr Facts operator|(Facts a, Facts b) {
+    return static_cast<Facts>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr Facts operator&(Facts a, Facts b) {
+    return static_cast<Facts>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
+}
+
+// What to do with a complete reply of the given code in the given step of the dialogue in that
+// mode. A code of 400 or more always fails; a code below 400 that no row names for the step
+// closes.
+DialogueAction NextAction(double replyCode, Step step, Security mode, Facts facts = Facts::None);
 
 }  // namespace quillpost

@@ -7,6 +7,7 @@
 
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/smtp_conversation.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
@@ -15,81 +16,15 @@
 namespace quillpost {
 namespace {
 
+using testing::AuthenticatedDialogue;
+using testing::AuthenticatedPrefix;
+using testing::Conversation;
+using testing::RecipientRefused;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::SmtpEventLog;
-using namespace smtp_step;
-
-using Lines = std::vector<std::string>;
-
-std::string Status(std::string_view step) {
-    return "status: " + std::string(step);
-}
-
-// ErrorSend for a refused RCPT TO: the address, then the whole reply.
-std::string RecipientRefused(std::string_view address, std::string_view reply) {
-    return "error: Сервер не принял получателя «" + std::string(address) + "»:\r\n" +
-           std::string(reply);
-}
-
-struct Conversation {
-    std::string name{};
-    std::string transcript{};
-    Lines events{};  // what the host is told, the greeting wait's progress texts aside
-    std::string login{};
-    std::string password{};
-    std::string mailFrom = "sender@mail.test";
-    std::string mailTo = "first@mail.test; second@mail.test";
-    std::string body = "Привет,\r\nмир.";
-};
-
-std::ostream& operator<<(std::ostream& out, const Conversation& conversation) {
-    return out << conversation.name;
-}
-
-// One server reply (its lines, each an arrival) and what the client answers with.
-struct Exchange {
-    Lines reply;
-    Lines client;
-    Lines events;
-};
-
-// The dialogue with authentication and two recipients, exchange by exchange.
-const std::vector<Exchange>& AuthenticatedDialogue() {
-    static const std::vector<Exchange> exchanges = {
-        {{"220 localhost ready"}, {"EHLO *"}, {Status(Identifying)}},
-        {{"250-localhost", "250 AUTH LOGIN"}, {"AUTH LOGIN"}, {Status(Authenticating)}},
-        {{"334 VXNlcm5hbWU6"}, {"dXNlcg=="}, {Status(SendingLogin)}},
-        {{"334 UGFzc3dvcmQ6"}, {"c2VjcmV0"}, {Status(SendingPassword)}},
-        {{"235 2.7.0 Authentication successful"},
-         {"MAIL FROM: <sender@mail.test>"},
-         {Status(SettingSender)}},
-        {{"250 sender ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
-        {{"250 first ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
-        {{"250 second ok"}, {"DATA"}, {Status(StartingData)}},
-        {{"354 end data with <CR><LF>.<CR><LF>"}, {"<message>"}, {Status(SendingMessage)}},
-        {{"250 queued"}, {"QUIT"}, {Status(Quitting), Status(Closed), "sent"}},
-        {{"221 bye"}, {}, {Status(Closed)}},
-    };
-    return exchanges;
-}
-
-// The first `count` exchanges of the authenticated dialogue as a transcript and its events.
-Conversation AuthenticatedPrefix(std::size_t count) {
-    Conversation conversation{.login = "user", .password = "secret"};
-    for (std::size_t i = 0; i < count; ++i) {
-        const Exchange& exchange = AuthenticatedDialogue()[i];
-        for (const std::string& line : exchange.reply) {
-            conversation.transcript += "S: " + line + "\n";
-        }
-        for (const std::string& line : exchange.client) {
-            conversation.transcript += "C: " + line + "\n";
-        }
-        conversation.events.insert(conversation.events.end(), exchange.events.begin(),
-                                   exchange.events.end());
-    }
-    return conversation;
-}
+using testing::Status;
+using enum Step;
 
 // A refusal in place of each reply of the dialogue: ErrorSend with the whole reply (after the
 // address for a recipient), the connection closed and no QUIT.
@@ -227,35 +162,6 @@ std::vector<Conversation> Conversations() {
                     Status(SendingPassword), "error: 535 *** is not ***\r\n", Status(Closed)},
          .login = "user",
          .password = "secret"},
-        {.name = "unexpected_positive_replies_are_ignored",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 334 not now
-            S: 235 nor this
-            S: 251 nor that
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 334 ignored
-            S: 235 ignored
-            S: 250 ok
-            C: RCPT TO:<only@mail.test>
-            S: 250 ok
-            C: DATA
-            S: 250 only 354 goes on
-            S: 251 nor this
-            S: 354 go ahead
-            C: <message>
-            S: 334 ignored
-            S: 251 ignored
-            S: 250 queued
-            C: QUIT
-            X:
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    Status(StartingData), Status(SendingMessage), Status(Quitting), Status(Closed),
-                    "sent"},
-         .mailTo = "only@mail.test"},
         {.name = "greeting_again_starts_over_with_helo",
          .transcript = R"(
             S: 220 ready
@@ -273,26 +179,6 @@ std::vector<Conversation> Conversations() {
          .events = {Status(Identifying), Status(SettingSender), Status(Identifying),
                     Status(SettingSender), Status(SettingRecipient),
                     RecipientRefused("only@mail.test", "421 enough\r\n"), Status(Closed)},
-         .mailTo = "only@mail.test"},
-        {.name = "recipients_asked_again_after_all_were_sent",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 250 ok
-            C: RCPT TO:<only@mail.test>
-            S: 220 ready again
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
-            S: 250 ok
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    Status(Identifying), Status(SettingSender),
-                    "error: Не удалось отправить письмо: в списке получателей нет ни одного "
-                    "адреса вида имя@домен.зона.",
-                    Status(Closed)},
          .mailTo = "only@mail.test"},
         {.name = "data_asked_for_out_of_turn_ends_with_an_error",
          .transcript = R"(
@@ -487,6 +373,9 @@ std::vector<Conversation> Conversations() {
     };
     for (Conversation& refusal : RefusalAtEachStep()) {
         conversations.push_back(std::move(refusal));
+    }
+    for (Conversation& turn : testing::RepliesInAndOutOfTurn()) {
+        conversations.push_back(std::move(turn));
     }
     return conversations;
 }

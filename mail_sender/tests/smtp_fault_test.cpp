@@ -89,24 +89,23 @@ std::string TooLong(std::string_view step) {
 }
 
 std::vector<Fault> Faults() {
-    using namespace smtp_step;
     return {
         {"close_before_the_greeting", "X:\n", Closed("Подключение к серверу") + "."},
-        {"close_after_helo", UpTo(1) + "X:\n", Closed(Identifying) + "."},
-        {"close_after_mail_from", UpTo(2) + "X:\n", Closed(SettingSender) + "."},
-        {"close_after_rcpt_to", UpTo(3) + "X:\n", Closed(SettingRecipient) + "."},
-        {"close_after_data", UpTo(4) + "X:\n", Closed(StartingData) + "."},
-        {"close_after_the_message", UpTo(5) + "X:\n", Closed(SendingMessage) + "."},
+        {"close_after_helo", UpTo(1) + "X:\n", Closed(StepText(Step::Identifying)) + "."},
+        {"close_after_mail_from", UpTo(2) + "X:\n", Closed(StepText(Step::SettingSender)) + "."},
+        {"close_after_rcpt_to", UpTo(3) + "X:\n", Closed(StepText(Step::SettingRecipient)) + "."},
+        {"close_after_data", UpTo(4) + "X:\n", Closed(StepText(Step::StartingData)) + "."},
+        {"close_after_the_message", UpTo(5) + "X:\n", Closed(StepText(Step::SendingMessage)) + "."},
         {"close_after_quit", UpTo(6) + "X:\n", "sent"},
-        {"close_after_auth_login", AuthenticatedUpTo(2) + "X:\n", Closed(Authenticating) + ".", 0,
-         Peer::Matches, Login::Given},
-        {"close_after_the_login", AuthenticatedUpTo(3) + "X:\n", Closed(SendingLogin) + ".", 0,
-         Peer::Matches, Login::Given},
-        {"close_after_the_password", AuthenticatedUpTo(4) + "X:\n", Closed(SendingPassword) + ".",
-         0, Peer::Matches, Login::Given},
+        {"close_after_auth_login", AuthenticatedUpTo(2) + "X:\n",
+         Closed(StepText(Step::Authenticating)) + ".", 0, Peer::Matches, Login::Given},
+        {"close_after_the_login", AuthenticatedUpTo(3) + "X:\n",
+         Closed(StepText(Step::SendingLogin)) + ".", 0, Peer::Matches, Login::Given},
+        {"close_after_the_password", AuthenticatedUpTo(4) + "X:\n",
+         Closed(StepText(Step::SendingPassword)) + ".", 0, Peer::Matches, Login::Given},
         {"reset_before_the_greeting", "R:\n", Reset("Подключение к серверу")},
-        {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(SettingSender)},
-        {"reset_after_the_message", UpTo(5) + "R:\n", Reset(SendingMessage)},
+        {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(StepText(Step::SettingSender))},
+        {"reset_after_the_message", UpTo(5) + "R:\n", Reset(StepText(Step::SendingMessage))},
         {"silence_after_the_greeting", UpTo(1),
          "error: Сервер не ответил за 1 с на шаге «[1/9] Идентификация».", 1},
         {"silence_after_the_end_of_data", UpTo(5),
@@ -126,10 +125,10 @@ std::vector<Fault> Faults() {
          "error: 554 no\r\n"},
         {"greeting_of_a_mebibyte_without_line_end", "F: 1048576 x\n",
          TooLong("Подключение к серверу"), 0, Peer::Any},
-        {"line_of_a_mebibyte_without_line_end", UpTo(1) + "F: 1048576 x\n", TooLong(Identifying), 0,
-         Peer::Any},
+        {"line_of_a_mebibyte_without_line_end", UpTo(1) + "F: 1048576 x\n",
+         TooLong(StepText(Step::Identifying)), 0, Peer::Any},
         {"flood_of_continuation_lines", UpTo(1) + "F: 20000000 250-flood<CRLF>\n",
-         TooLong(Identifying), 0, Peer::Any},
+         TooLong(StepText(Step::Identifying)), 0, Peer::Any},
         {"reply_just_within_the_bounds",
          UpTo(1) + "F: 31 554-" + std::string(2040, 'x') + "<CRLF>\nS: 554 long but whole\n",
          "error: 554-xxxx"},
@@ -195,7 +194,7 @@ TEST_P(SmtpFaultTest, EndsOnceAndTheNextSendWorks) {
     }
     EXPECT_TRUE(TheEnding(log).starts_with(fault.ending))
         << TheEnding(log) << " does not begin with " << fault.ending << transcript;
-    EXPECT_EQ(log.WithoutProgress().back().ends_with(smtp_step::Closed) ||
+    EXPECT_EQ(log.WithoutProgress().back().ends_with(StepText(Step::Closed)) ||
                   log.WithoutProgress().back() == "sent",
               true)
         << transcript;
@@ -250,13 +249,13 @@ TEST_P(SmtpLargeMessageFaultTest, EveryRunEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmtpLargeMessageFaultTest,
     ::testing::Values(Fault{"close_right_after_354", UpTo(4) + "S: 354 go ahead\nX:\n",
-                            Closed(smtp_step::SendingMessage)},
+                            Closed(StepText(Step::SendingMessage))},
                       Fault{"reset_right_after_354", UpTo(4) + "S: 354 go ahead\nR:\n",
-                            Closed(smtp_step::SendingMessage)},
+                            Closed(StepText(Step::SendingMessage))},
                       Fault{"close_mid_message", UpTo(4) + "S: 354 go ahead\nC: <part>\nH:\n",
-                            Closed(smtp_step::SendingMessage)},
+                            Closed(StepText(Step::SendingMessage))},
                       Fault{"reset_mid_message", UpTo(4) + "S: 354 go ahead\nC: <part>\nR:\n",
-                            Closed(smtp_step::SendingMessage)}),
+                            Closed(StepText(Step::SendingMessage))}),
     [](const auto& info) { return info.param.name; });
 
 // A server that stops reading while the message goes out: the send makes no progress, and the
@@ -285,7 +284,7 @@ TEST(SmtpConnectFaultTest, UnknownNameIsReportedAtOnce) {
     EXPECT_LE(log.Progress().size(), 2u) << "no wait for a name that does not exist";
     EXPECT_EQ(log.WithoutProgress(),
               (std::vector<std::string>{"error: Сервер «nowhere.quillpost.test» не найден.",
-                                        "status: " + std::string(smtp_step::Closed)}));
+                                        "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_GE(dns.QueriesSeen(), 1);
     EXPECT_FALSE(smtp.Busy);
     ExpectTheNextSendWorks(smtp, log);

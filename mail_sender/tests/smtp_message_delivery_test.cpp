@@ -37,7 +37,7 @@ TEST_P(SmtpMessageDeliveryTest, ServerAcceptsTheMessageAndItReadsAsPutIn) {
     }
     smtp.Send();
     ASSERT_TRUE(testing::RunLoopUntil([&] {
-        return smtp.StatusText() == smtp_step::Closed && smtp.Winsock1().State() == sckClosed;
+        return smtp.StatusText() == StepText(Step::Closed) && smtp.Winsock1().State() == sckClosed;
     }));
     EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "sent"), log.Lines().end())
         << ::testing::PrintToString(log.Lines());

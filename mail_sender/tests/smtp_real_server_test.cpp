@@ -62,9 +62,9 @@ TEST_P(SmtpRealServerTest, ServerReceivesTheComposedMessage) {
 
     smtp.Send();
     EXPECT_TRUE(RunLoopUntil([&] {
-        return smtp.StatusText() == smtp_step::Closed && smtp.Winsock1().State() == sckClosed;
+        return smtp.StatusText() == StepText(Step::Closed) && smtp.Winsock1().State() == sckClosed;
     }));
-    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
+    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(StepText(Step::Closed)));
     EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), "sent"), log.Lines().end())
         << ::testing::PrintToString(log.Lines());
 
@@ -97,7 +97,8 @@ class SmtpUtf8RealServerTest : public ::testing::Test {
         smtp_.MailBody = "Привет";
         smtp_.Send();
         EXPECT_TRUE(RunLoopUntil([&] {
-            return smtp_.StatusText() == smtp_step::Closed && smtp_.Winsock1().State() == sckClosed;
+            return smtp_.StatusText() == StepText(Step::Closed) &&
+                   smtp_.Winsock1().State() == sckClosed;
         }));
     }
 
@@ -139,10 +140,10 @@ TEST_F(SmtpUtf8RealServerTest, ServerWithoutSmtpUtf8IsToldNothingAndTheUserWhy) 
     Send(server.Port());
     EXPECT_EQ(log_.WithoutProgress(),
               (std::vector<std::string>{
-                  "status: " + std::string(smtp_step::Identifying),
+                  "status: " + std::string(StepText(Step::Identifying)),
                   "error: Не удалось отправить письмо: этот сервер не принимает адрес "
                   "«иван@почта.рф» (он не поддерживает SMTPUTF8).",
-                  "status: " + std::string(smtp_step::Closed)}));
+                  "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_TRUE(server.Messages().empty());
     EXPECT_FALSE(smtp_.Busy);
 }

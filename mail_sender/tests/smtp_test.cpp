@@ -1,11 +1,13 @@
-// The component's own behaviour around the dialogue: its properties, the checks before it
-// connects, the greeting wait, a Send while a dialogue runs, the message's progress and Abort.
+// The component's own behaviour around the dialogue: the checks before it connects, Send while a
+// dialogue runs, the message going out and its progress, the greeting wait once the greeting has
+// come, Abort, and the order in which the end of data and the server's reply to it come.
 #include "mail_sender/smtp.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <poll.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -19,7 +21,6 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
-#include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 
@@ -29,55 +30,9 @@ namespace {
 using testing::Address;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
+using testing::Settled;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
-
-constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
-
-bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
-    return server.Done() &&
-           (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
-}
-
-Lines ExpectedWaitOfFiftyPasses() {
-    Lines progress;
-    for (int pass = 1; pass <= 50; ++pass) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", pass);
-        progress.push_back("[" + std::string(text) +
-                           "/50] Подключение к серверу. Ожидается ответ...");
-    }
-    return progress;
-}
-
-TEST(SmtpTest, ResetRestoresThePropertiesButNotBusyOrTheStep) {
-    SMTP smtp;
-    smtp.Busy = true;
-    smtp.AuthLogin = "l";
-    smtp.AuthPassword = "p";
-    smtp.Attachments = {"a", "b"};
-    smtp.MailTo = smtp.MailFrom = smtp.MailFromName = smtp.MailToName = "x";
-    smtp.MailSubject = smtp.MailBody = smtp.MailServer = "y";
-    smtp.MailServerPort = 2525;
-    smtp.MailPriority = 2;
-    smtp.Reset();
-    EXPECT_TRUE(smtp.Busy);
-    EXPECT_EQ(smtp.StatusText(), "");
-    EXPECT_TRUE(smtp.AuthLogin.empty() && smtp.AuthPassword.empty() && smtp.Attachments.empty());
-    EXPECT_TRUE(smtp.MailTo.empty() && smtp.MailFrom.empty() && smtp.MailFromName.empty() &&
-                smtp.MailToName.empty() && smtp.MailSubject.empty() && smtp.MailBody.empty() &&
-                smtp.MailServer.empty());
-    EXPECT_EQ(smtp.MailServerPort, 25);
-    EXPECT_EQ(smtp.MailPriority, 3);
-}
-
-TEST(SmtpTest, ConvertReencodesBetweenCodePages) {
-    SMTP smtp;
-    EXPECT_EQ(smtp.Convert("", 1251, 866), "");
-    EXPECT_EQ(smtp.Convert("Привет, мир", 1251, 1251), "Привет, мир");
-    // "П" is 0xCF in windows-1251 and 0x8F in cp866, which windows-1251 reads as "Џ".
-    EXPECT_EQ(smtp.Convert("П", 1251, 866), "Џ");
-}
 
 constexpr const char* kBadSender =
     "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
@@ -157,54 +112,13 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
     }
 }
 
-TEST(SmtpTest, UnreadableAttachmentIsNamedAndNothingIsSent) {
-    const std::string path = ::testing::TempDir() + "smtp_test_missing_attachment.bin";
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, 9);
-    smtp.Attachments = {path};
-    smtp.Send();
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Lines()[0].starts_with("error: ")) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[0].find("smtp_test_missing_attachment.bin"), std::string::npos)
-        << log.Lines()[0];
-    EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
-    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "reading must not create the file";
-}
-
-TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
-    const struct {
-        std::string server;
-        int32_t port;
-        std::string error;
-    } cases[] = {
-        {"", 25,
-         "error: Нельзя подключиться к серверу «» на порт 25: адрес или порт недопустим (ошибка "
-         "10049)."},
-        {"127.0.0.1", 0,
-         "error: Нельзя подключиться к серверу «127.0.0.1» на порт 0: адрес или порт недопустим "
-         "(ошибка 10049)."},
-        {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
-    };
-    for (const auto& c : cases) {
-        SMTP smtp;
-        SmtpEventLog log(smtp);
-        Address(smtp, c.port);
-        smtp.MailServer = c.server;
-        smtp.Send();
-        EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(smtp_step::Closed)}))
-            << c.server;
-        EXPECT_FALSE(smtp.Busy);
-    }
-}
-
 TEST(SmtpTest, SendReturnsOnceTheGreetingIsAnswered) {
     ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nS: 554 no\n");
     SMTP smtp;
     SmtpEventLog log(smtp);
     Address(smtp, server.Port());
     smtp.Send();
-    EXPECT_EQ(smtp.StatusText(), smtp_step::Identifying);
+    EXPECT_EQ(smtp.StatusText(), StepText(Step::Identifying));
     EXPECT_TRUE(smtp.Busy);
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
@@ -228,7 +142,7 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     bool sentAgain = false;
     smtp.Events.StatusChange = [&](const std::string& text) {
         logStatus(text);
-        if (text == smtp_step::SettingSender && !sentAgain) {
+        if (text == StepText(Step::SettingSender) && !sentAgain) {
             sentAgain = true;
             smtp.MailTo = "other@mail.test";
             smtp.Send();
@@ -238,11 +152,11 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_EQ(log.WithoutProgress(),
-              (Lines{"status: " + std::string(smtp_step::Identifying),
-                     "status: " + std::string(smtp_step::SettingSender),
-                     "status: " + std::string(smtp_step::SettingRecipient),
+              (Lines{"status: " + std::string(StepText(Step::Identifying)),
+                     "status: " + std::string(StepText(Step::SettingSender)),
+                     "status: " + std::string(StepText(Step::SettingRecipient)),
                      "error: Сервер не принял получателя «other@mail.test»:\r\n550 no\r\n",
-                     "status: " + std::string(smtp_step::Closed)}));
+                     "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_EQ(log.Progress().size(), 1u);
 }
 
@@ -276,7 +190,7 @@ TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
     auto logStatus = smtp.Events.StatusChange;
     smtp.Events.StatusChange = [&](const std::string& text) {
         logStatus(text);
-        if (text == smtp_step::StartingData) {
+        if (text == StepText(Step::StartingData)) {
             smtp.Attachments = {missing};
             smtp.Send();
         }
@@ -320,8 +234,28 @@ TEST(SmtpTest, LargeMessageGoesOutWholeBeforeTheEndOfData) {
     std::remove(attachment.c_str());
 }
 
-// A send to only@mail.test with an attachment large enough to be composed on a thread of its own.
-class SmtpLargeAttachmentTest : public ::testing::Test {
+// A send to only@mail.test that the server accepts.
+class SmtpAcceptedSendTest : public ::testing::Test {
+  protected:
+    SmtpAcceptedSendTest() {
+        Address(smtp_, server_.Port());
+        smtp_.MailTo = "only@mail.test";
+    }
+
+    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
+    void Finish() {
+        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
+        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
+        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
+    }
+
+    ScriptedSmtpServer server_{kOneRecipientAccepted};
+    SMTP smtp_;
+    SmtpEventLog log_{smtp_};
+};
+
+// The same with an attachment large enough to be composed on a thread of its own.
+class SmtpLargeAttachmentTest : public SmtpAcceptedSendTest {
   protected:
     SmtpLargeAttachmentTest() {
         std::mt19937 random(11);
@@ -330,8 +264,6 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
             byte = static_cast<char>(random());
         }
         attachment_ = folder_.Write("composed_aside.bin", bytes);
-        Address(smtp_, server_.Port());
-        smtp_.MailTo = "only@mail.test";
         smtp_.Attachments = {attachment_};
     }
     ~SmtpLargeAttachmentTest() override { platform::DestroyWindow(window_); }
@@ -351,18 +283,8 @@ class SmtpLargeAttachmentTest : public ::testing::Test {
         platform::PostMessage(window_, id, 0, 0);
     }
 
-    // Runs the loop until the dialogue has ended; whether the server saw what it expected.
-    void Finish() {
-        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp_, server_); }, 60));
-        EXPECT_TRUE(server_.Matched()) << server_.Transcript();
-        EXPECT_EQ(log_.WithoutProgress().back(), "sent");
-    }
-
     testing::TemporaryFolder folder_;
     std::string attachment_;
-    ScriptedSmtpServer server_{kOneRecipientAccepted};
-    SMTP smtp_;
-    SmtpEventLog log_{smtp_};
     platform::WindowHandle window_ = 0;
 };
 
@@ -396,6 +318,93 @@ TEST_F(SmtpLargeAttachmentTest, SendWhileComposingRebuildsTheMessageAndConnectsN
     EXPECT_EQ(server_.Message().find("composed_aside.bin"), std::string::npos);
 }
 
+// The control raises SendComplete for the end of data from a notification it posts itself once
+// the socket has taken the last bytes; on Windows the server's reply can be dispatched before it.
+// The host here holds that SendComplete back until the reply has been handled: the reply still
+// comes after the whole message, so it is the reply to the data.
+TEST_F(SmtpAcceptedSendTest, ReplyBeforeTheLastSendCompleteAnswersTheData) {
+    bool allTaken = false;
+    smtp_.Events.MessageProgress = [&](int64_t sent, int64_t total) { allTaken = sent == total; };
+    WinsockEvents& events = smtp_.Winsock1().Events;
+    const std::function<void()> complete = events.SendComplete;
+    enum class Held { Not, Now, Released } held = Held::Not;
+    events.SendComplete = [&] {
+        if (allTaken && held == Held::Not) {
+            held = Held::Now;
+            return;
+        }
+        complete();
+    };
+    events.DataArrival = [&, arrival = events.DataArrival](int32_t bytesTotal) {
+        arrival(bytesTotal);
+        if (held == Held::Now) {
+            held = Held::Released;
+            complete();
+        }
+    };
+    smtp_.Send();
+    Finish();
+    EXPECT_EQ(held, Held::Released) << "the reply came before the last SendComplete";
+}
+
+// A host whose own event processing, the first time it runs, runs the loop until done(): a host
+// loop that drains everything waiting, and all that follows, in one pass.
+class DrainingHost : public platform::HostEvents {
+  public:
+    explicit DrainingHost(std::function<bool()> done) : done_(std::move(done)) {
+        platform::SetHostEvents(this);
+    }
+    ~DrainingHost() override { platform::SetHostEvents(nullptr); }
+
+    void ProcessPending() override {
+        if (!drained_) {
+            drained_ = true;
+            platform::RunUntil(done_, std::chrono::seconds(15));
+        }
+    }
+    void WaitFor(std::chrono::milliseconds timeout) override {
+        pollfd loop{platform::PollDescriptor(), POLLIN, 0};
+        poll(&loop, 1, static_cast<int>(timeout.count()));
+    }
+    void Wake() override {}
+
+  private:
+    std::function<bool()> done_;
+    bool drained_ = false;
+};
+
+// The greeting, and here the whole dialogue, handled in the wait's first pass: the wait says no
+// more that it waits for the server.
+TEST_F(SmtpAcceptedSendTest, GreetingHandledInTheFirstPassShowsNoWaitingText) {
+    {
+        const DrainingHost host([&] { return log_.Contains("sent"); });
+        smtp_.Send();
+    }
+    Finish();
+    EXPECT_TRUE(log_.Progress().empty()) << ::testing::PrintToString(log_.Lines());
+}
+
+// The text goes to the socket unchanged, whatever the dialogue awaits; without a connection it
+// goes nowhere and nothing is reported.
+TEST(SmtpTest, WinsockSendDataHandsTheTextToTheSocket) {
+    SMTP idle;
+    SmtpEventLog idleLog(idle);
+    idle.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(idleLog.Lines().empty());
+
+    ScriptedSmtpServer server("S: 220 ready\nC: HELO *\nC: NOOP\nS: 554 enough\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    ASSERT_TRUE(
+        RunLoopUntil([&] { return server.Transcript().find("C: HELO ") != std::string::npos; }));
+    smtp.WinsockSendData("NOOP\r\n");
+    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(log.WithoutProgress().at(1), "error: 554 enough\r\n");
+}
+
 // After Sent the component only waits for the reply to QUIT; a new Send does not wait for it.
 TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
     std::string silent = kOneRecipientAccepted;
@@ -416,54 +425,6 @@ TEST(SmtpTest, SendAfterSentDropsTheConnectionThatWaitsForQuit) {
     EXPECT_TRUE(silentAfterQuit.Matched()) << silentAfterQuit.Transcript();
     EXPECT_EQ(log.Count("sent"), 2u);
     EXPECT_EQ(log.Count("error: "), 0u);
-}
-
-// Takes about five seconds: the whole greeting wait of the product, then a short one.
-TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
-    for (const std::chrono::milliseconds pass :
-         {SMTP::kGreetingPassWait, std::chrono::milliseconds(1)}) {
-        SCOPED_TRACE(pass.count());
-        ScriptedSmtpServer server("");
-        SMTP smtp(pass);
-        SmtpEventLog log(smtp);
-        Address(smtp, server.Port());
-        smtp.Send();
-        Lines expected = ExpectedWaitOfFiftyPasses();
-        for (std::string& line : expected) {
-            line = "progress: " + line;
-        }
-        expected.push_back(kNoAnswer);
-        expected.push_back("status: " + std::string(smtp_step::Closed));
-        EXPECT_EQ(log.Lines(), expected);
-        EXPECT_FALSE(smtp.Busy);
-        EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-        EXPECT_TRUE(server.Matched()) << server.Transcript();
-    }
-}
-
-TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
-    const testing::ClosedPort closed;
-
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    Address(smtp, closed.Port());
-    smtp.Send();
-    EXPECT_LE(log.Progress().size(), 2u) << "no wait for a refused connection";
-    EXPECT_EQ(log.WithoutProgress(),
-              (Lines{"error: Сервер отказал в соединении: «127.0.0.1», порт " +
-                         std::to_string(closed.Port()) + ".",
-                     "status: " + std::string(smtp_step::Closed)}));
-    EXPECT_EQ(smtp.Winsock1().State(), sckError);
-    EXPECT_EQ(smtp.Winsock1().SocketHandle(), -1);
-    EXPECT_FALSE(smtp.Busy);
-
-    ScriptedSmtpServer server("S: 554 go away\n");
-    smtp.MailServerPort = server.Port();
-    smtp.Send();
-    EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(log.WithoutProgress().back(), "status: " + std::string(smtp_step::Closed));
-    EXPECT_EQ(log.WithoutProgress().at(2), "error: 554 go away\r\n");
 }
 
 TEST(SmtpTest, MessageProgressCountsTheDataUpToItsEnd) {
@@ -505,7 +466,7 @@ TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
     };
     smtp.Send();
     EXPECT_EQ(log.Lines(), (Lines{"progress: [01/50] Подключение к серверу. Ожидается ответ...",
-                                  "status: " + std::string(smtp_step::Closed)}));
+                                  "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_FALSE(smtp.Busy);
     EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
 
@@ -516,14 +477,6 @@ TEST(SmtpTest, AbortInTheGreetingWaitEndsItAtOnceAndTheNextSendWorks) {
     EXPECT_TRUE(RunLoopUntil([&] { return Settled(smtp, server); }));
     EXPECT_TRUE(server.Matched()) << server.Transcript();
     EXPECT_EQ(log.WithoutProgress().back(), "sent");
-}
-
-TEST(SmtpTest, AbortWithoutADialogueDoesNothing) {
-    SMTP smtp;
-    SmtpEventLog log(smtp);
-    smtp.Abort();
-    EXPECT_TRUE(log.Lines().empty());
-    EXPECT_EQ(smtp.StatusText(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mail_sender/smtp_commands.h"
+#include "socket_control/winsock.h"
 
 namespace quillpost::testing {
 
@@ -25,6 +26,11 @@ void Address(SMTP& smtp, int32_t port) {
     smtp.MailTo = "first@mail.test; second@mail.test";
     smtp.MailSubject = "Тема";
     smtp.MailBody = "Текст";
+}
+
+bool Settled(SMTP& smtp, const ScriptedSmtpServer& server) {
+    return server.Done() &&
+           (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
 }
 
 std::string WithoutDateLine(std::string_view message) {

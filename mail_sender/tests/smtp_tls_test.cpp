@@ -49,7 +49,7 @@ void Address(SMTP& smtp, uint16_t port, Security security) {
 
 bool Ended(SMTP& smtp) {
     return RunLoopUntil([&] {
-        return smtp.StatusText() == smtp_step::Closed &&
+        return smtp.StatusText() == StepText(Step::Closed) &&
                (smtp.Winsock1().State() == sckClosed || smtp.Winsock1().State() == sckError);
     });
 }
@@ -288,7 +288,7 @@ TEST(SmtpTls, AServerThatLeavesMidMessageEndsTheSendOnce) {
         smtp.Attachments = {path};
         smtp.Send();
         ASSERT_TRUE(RunLoopUntil([&] {
-            return server.Done() && smtp.StatusText() == smtp_step::Closed;
+            return server.Done() && smtp.StatusText() == StepText(Step::Closed);
         })) << server.Transcript()
             << ::testing::PrintToString(log.Lines());
         EXPECT_TRUE(server.Matched()) << server.Transcript();
@@ -327,7 +327,7 @@ TEST(SmtpTls, AReplyInjectedInALaterSegmentEndsTheHandshake) {
     smtp.AuthPassword = kPassword;
     smtp.Send();
     ASSERT_TRUE(RunLoopUntil([&] {
-        return server.Done() && smtp.StatusText() == smtp_step::Closed;
+        return server.Done() && smtp.StatusText() == StepText(Step::Closed);
     })) << server.Transcript()
         << ::testing::PrintToString(log.Lines());
     EXPECT_TRUE(server.Matched()) << server.Transcript();
@@ -364,7 +364,7 @@ TEST_P(SmtpTlsScripted, FollowsTheTranscript) {
     }
     smtp.Send();
     const bool ended =
-        RunLoopUntil([&] { return server.Done() && smtp.StatusText() == smtp_step::Closed; });
+        RunLoopUntil([&] { return server.Done() && smtp.StatusText() == StepText(Step::Closed); });
     const std::string transcript = "\nTranscript:\n" + server.Transcript();
     ASSERT_TRUE(ended) << transcript << ::testing::PrintToString(log.Lines());
     EXPECT_TRUE(server.Matched()) << transcript;
