@@ -14,9 +14,6 @@ inline constexpr std::string_view kConnectingStep = "Подключение к �
 inline constexpr std::string_view kNoRecipientText =
     "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида имя@домен.зона.";
 
-inline constexpr std::string_view kNoAnswerText =
-    "Неудалось отправить письмо, т.к. сервер не отвечает.";
-
 // The connection could not be made: refused, name not found, unreachable, or a failure to start.
 std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error);
 

@@ -23,6 +23,11 @@ std::string ProgressText(int pass) {
     return text;
 }
 
+std::string StillWaitingText(int32_t seconds) {
+    return "Подключение к серверу. Сервер ещё не ответил, ожидание до " + std::to_string(seconds) +
+           " с...";
+}
+
 }  // namespace
 
 SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
@@ -107,11 +112,12 @@ void SMTP::ConnectAndWait() {
         return;
     }
     // A failed connection ends the wait at once through the control's Error event; only a server
-    // that accepts and says nothing gets every pass.
+    // that accepts and says nothing gets every pass. The passes end Send's wait, not the send: the
+    // greeting is awaited on from the host's loop, within the channel's time limit.
     const auto waiting = [this] { return Phase_ == Phase::Greeting; };
     for (int pass = 1; waiting(); ++pass) {
         if (pass > kGreetingPasses) {
-            EndWithError(std::string(kNoAnswerText));
+            RaiseStatusChange(StillWaitingText(Connection_.LimitSeconds()));
             return;
         }
         platform::ProcessPendingMessages();

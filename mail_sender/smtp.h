@@ -67,9 +67,10 @@ class SMTP {
     int32_t MailServerPort = 25;
     int32_t MailPriority = 3;  // the X-Priority value: 2 high, 3 normal, 4 low
     // Seconds; above 0 it shortens every time limit of the dialogue to at most this. The limits
-    // are RFC 5321's (section 4.5.3.2): 5 minutes for a command's reply, 3 minutes for each part
-    // of the message to go out, 10 minutes for the reply to the end of data. The greeting wait
-    // keeps its 50 passes.
+    // are RFC 5321's (section 4.5.3.2): 5 minutes for the greeting from the start of the
+    // connection (the connect and an implicit TLS handshake included) and for a command's reply,
+    // 3 minutes for each part of the message to go out, 10 minutes for the reply to the end of
+    // data.
     int32_t Timeout = 0;
     // Encryption: none (the plain dialogue), STARTTLS, or implicit TLS from the first byte. With
     // TLS the server's certificate is checked against CaFile (a PEM file; empty for
@@ -87,9 +88,12 @@ class SMTP {
     // wait) and, when no dialogue is under way, connects and waits for the greeting: up to 50
     // passes of about 100 ms, each raising
     // StatusChange("[NN/50] Подключение к серверу. Ожидается ответ..."). Returns once the greeting
-    // has been answered, once the connection has failed or the wait has timed out (ErrorSend,
-    // then StatusChange("Соединение закрыто")), or at once when a dialogue is already under way;
-    // a dialogue under way goes on with the rebuilt recipients and message. A dialogue that has
+    // has been answered, once the connection has failed (ErrorSend, then
+    // StatusChange("Соединение закрыто")), after the last pass, or at once when a dialogue is
+    // already under way; a dialogue under way goes on with the rebuilt recipients and message.
+    // After the last pass one more StatusChange says that the server has not answered yet and
+    // how long it may take; the greeting is then awaited from the host's message loop, and the
+    // time limit ends the dialogue with ErrorSend naming the step. A dialogue that has
     // already raised Sent and only waits for the reply to QUIT is dropped for the new one. A
     // preparation error is raised through ErrorSend and nothing is connected. A Send made from an
     // event handler while another Send composes is handled as one made during the greeting wait:

@@ -44,6 +44,7 @@ void SmtpConnection::Open(const std::string& host, int32_t port, int32_t timeout
     Control_->SetProtocol(sckTCPProtocol);
     Control_->SetRemoteHost(host);
     Control_->SetRemotePort(port);
+    StartLimit(kGreetingLimit);
     Control_->Connect();
 }
 

@@ -58,8 +58,10 @@ struct SmtpConnectionEvents {
 // service's message loop.
 class SmtpConnection {
   public:
-    // RFC 5321, section 4.5.3.2: each part of the data must go out within this, and the reply to
-    // the end of data may take the longer time.
+    // RFC 5321, section 4.5.3.2: the greeting may take this from the start of the connection (the
+    // look-up, the connect and an implicit TLS handshake included), each part of the data must
+    // go out within the next, and the reply to the end of data may take the longest time.
+    static constexpr std::chrono::seconds kGreetingLimit{5 * 60};
     static constexpr std::chrono::seconds kDataBlockLimit{3 * 60};
     static constexpr std::chrono::seconds kEndOfDataReplyLimit{10 * 60};
 
@@ -75,8 +77,9 @@ class SmtpConnection {
     const Winsock& Control() const { return *Control_; }
 
     // Connects over TCP to the host (a name or a dotted address) and port, once the connection
-    // before has been closed. A timeout above 0 seconds shortens every limit to at most that.
-    // Raises the control's error when the connection cannot be started.
+    // before has been closed, and awaits the greeting within kGreetingLimit. A timeout above 0
+    // seconds shortens every limit to at most that. Raises the control's error when the
+    // connection cannot be started.
     void Open(const std::string& host, int32_t port, int32_t timeout);
     // Encrypts the connection from here on (at once, or as soon as it is made); Secured or Ended
     // follows. Raises the control's error when TLS cannot start.
@@ -96,6 +99,9 @@ class SmtpConnection {
     // that comes once the socket has taken every byte of it comes after, whatever the order of
     // the control's SendComplete and that reply.
     bool DataGoing() const { return DataGoing_; }
+
+    // The seconds of the time limit running (or that ran last).
+    int32_t LimitSeconds() const { return LimitSeconds_; }
 
     // Shuts the sending side: the reply to the last command and the server's close still come.
     void Finish();

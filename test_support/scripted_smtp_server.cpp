@@ -173,6 +173,11 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
         std::this_thread::sleep_for(kStalled);
         return true;
     }
+    if (step.starts_with("P:")) {
+        Record(step);
+        std::this_thread::sleep_for(std::chrono::seconds(std::stoi(std::string(text))));
+        return true;
+    }
     if (step.starts_with("F:")) {
         Flood(connection, text);
         return true;

@@ -28,6 +28,7 @@ namespace quillpost::testing {
 //   X:          the server closes the connection (a reset when client data is left unread)
 //   H:          the server closes its sending side, then reads and drops whatever comes
 //   R:          the server resets the connection (SO_LINGER 0)
+//   P: n        the server pauses n seconds, saying and reading nothing
 //   W:          the server stops reading for a few seconds (a client sending a large message
 //               then finds the connection full), then reads on as after the last step
 //   T: name     the server starts TLS (a handshake, then every later step runs inside it) with

@@ -1,11 +1,13 @@
 // The component's own behaviour apart from a dialogue: its properties, an attachment it cannot
-// read, connections that cannot be made or are refused, and the greeting wait of a silent server.
+// read, connections that cannot be made or are refused, and the greeting wait of a silent or a
+// slow server.
 #include "mail_sender/smtp.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -24,8 +26,6 @@ namespace {
 using testing::Address;
 using testing::SmtpEventLog;
 using Lines = std::vector<std::string>;
-
-constexpr const char* kNoAnswer = "error: Неудалось отправить письмо, т.к. сервер не отвечает.";
 
 Lines ExpectedWaitOfFiftyPasses() {
     Lines progress;
@@ -108,27 +108,60 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
     }
 }
 
-// Takes about five seconds: the whole greeting wait of the product, then a short one.
-TEST(SmtpTest, SilentServerGetsFiftyPassesThenAnError) {
-    for (const std::chrono::milliseconds pass :
-         {SMTP::kGreetingPassWait, std::chrono::milliseconds(1)}) {
-        SCOPED_TRACE(pass.count());
+std::string StillWaiting(int seconds) {
+    return "status: Подключение к серверу. Сервер ещё не ответил, ожидание до " +
+           std::to_string(seconds) + " с...";
+}
+
+// Takes about eight seconds: the whole greeting wait of the product up to a Timeout of 7 s, then
+// a short one.
+TEST(SmtpTest, SilentServerGetsFiftyPassesThenWaitsUntilTheTimeout) {
+    const struct {
+        std::chrono::milliseconds pass;
+        int32_t timeout;
+    } cases[] = {{SMTP::kGreetingPassWait, 7}, {std::chrono::milliseconds(1), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass.count());
         testing::ScriptedSmtpServer server("");
-        SMTP smtp(pass);
+        SMTP smtp(c.pass);
         SmtpEventLog log(smtp);
         Address(smtp, server.Port());
+        smtp.Timeout = c.timeout;
         smtp.Send();
         Lines expected = ExpectedWaitOfFiftyPasses();
         for (std::string& line : expected) {
             line = "progress: " + line;
         }
-        expected.push_back(kNoAnswer);
+        expected.push_back(StillWaiting(c.timeout));
+        EXPECT_EQ(log.Lines(), expected) << "Send returns after the passes, still waiting";
+        EXPECT_TRUE(smtp.Busy);
+        EXPECT_TRUE(testing::RunLoopUntil([&] { return testing::Settled(smtp, server); }));
+        expected.push_back("error: Сервер не ответил за " + std::to_string(c.timeout) +
+                           " с на шаге «Подключение к серверу».");
         expected.push_back("status: " + std::string(StepText(Step::Closed)));
         EXPECT_EQ(log.Lines(), expected);
         EXPECT_FALSE(smtp.Busy);
-        EXPECT_TRUE(testing::RunLoopUntil([&] { return testing::Settled(smtp, server); }));
         EXPECT_TRUE(server.Matched()) << server.Transcript();
     }
+}
+
+// Servers that slow down unknown clients pause before their greeting; RFC 5321 gives it 5 minutes.
+TEST(SmtpTest, GreetingAfterSevenSecondsIsAnsweredAndTheMessageSent) {
+    testing::ScriptedSmtpServer server(
+        "P: 7\nS: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+        "C: RCPT TO:<first@mail.test>\nS: 250 ok\nC: RCPT TO:<second@mail.test>\nS: 250 ok\n"
+        "C: DATA\nS: 354 go ahead\nC: <message>\nS: 250 queued\nC: QUIT\nS: 221 bye\n");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port());
+    smtp.Send();
+    EXPECT_EQ(log.Progress().size(), 50u);
+    EXPECT_EQ(log.Lines().back(), StillWaiting(300));
+    EXPECT_TRUE(testing::RunLoopUntil([&] { return testing::Settled(smtp, server); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    const Lines ending = log.WithoutProgress();
+    EXPECT_NE(std::find(ending.begin(), ending.end(), "sent"), ending.end()) << ending.back();
+    EXPECT_EQ(ending.back(), "status: " + std::string(StepText(Step::Closed)));
 }
 
 TEST(SmtpTest, RefusedConnectionIsReportedAtOnceAndTheNextSendConnectsAgain) {
