@@ -17,9 +17,10 @@ namespace {
 
 constexpr std::string_view kSentText = "OK! Мыло отправлено, проверьте ящик.";
 
-// Long enough for QUIT's reply and the server's close on any live server; a server that never
-// closes does not hold the command longer than this.
-constexpr std::chrono::seconds kCloseWait{2};
+// The message is delivered at the 250 to it; QUIT only has to leave, which the socket's buffer,
+// empty after that reply, allows at once. A socket that takes nothing does not hold the command
+// longer than this.
+constexpr std::chrono::seconds kQuitWait{2};
 
 // Status texts and failures carry the server's text, which must not drive the terminal.
 void PrintLine(std::string_view text) {
@@ -86,7 +87,14 @@ int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) 
     if (outcome == Outcome::Failed) {
         return kExitFailure;
     }
-    platform::RunUntil([&] { return smtp.Winsock1().SocketHandle() == -1; }, kCloseWait);
+    // No wait for the reply to QUIT: once the socket has taken it, closing the socket at the exit
+    // lets the system send it and the end of the connection.
+    // Looked at before the loop runs, which could take the reply in.
+    const Winsock& control = smtp.Winsock1();
+    const auto quitTaken = [&] { return control.SocketHandle() == -1 || control.AllSent(); };
+    if (!quitTaken()) {
+        platform::RunUntil(quitTaken, kQuitWait);
+    }
     if (progress == Progress::Shown) {
         print(kSentText);
     }

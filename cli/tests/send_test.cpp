@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "cli/tests/expected_message.h"
 #include "cli/tests/sender_command.h"
 #include "test_support/capture_smtp_server.h"
@@ -260,8 +263,42 @@ INSTANTIATE_TEST_SUITE_P(
                      "OK! Мыло отправлено, проверьте ящик.\n"},
         // QUIT goes out; a server that then neither answers nor closes does not hold the command.
         ScriptedCase{"SilentAfterQuit", UpToDataThen("S: 250 queued\nC: QUIT\n"), 0,
-                     "OK! Мыло отправлено, проверьте ящик.\n"}),
+                     "OK! Мыло отправлено, проверьте ящик.\n"},
+        // The greeting is awaited past the 50 passes, up to RFC 5321's 5 minutes or --timeout.
+        ScriptedCase{"GreetingAfterSevenSeconds",
+                     "P: 7\n" + UpToDataThen("S: 250 queued\nC: QUIT\nS: 221 bye\n"), 0,
+                     "[50/50] Подключение к серверу. Ожидается ответ...\n"
+                     "Подключение к серверу. Сервер ещё не ответил, ожидание до 300 с...\n"
+                     "[1/9] Идентификация\n"},
+        ScriptedCase{"SilentGreeterEndsAtTheTimeout",
+                     "",
+                     1,
+                     "[50/50] Подключение к серверу. Ожидается ответ...\n"
+                     "Подключение к серверу. Сервер ещё не ответил, ожидание до 6 с...\n"
+                     "Сервер не ответил за 6 с на шаге «Подключение к серверу».\n"
+                     "Соединение закрыто\n",
+                     {"--timeout", "6"}}),
     [](const auto& info) { return info.param.Name; });
+
+// The message is delivered at the 250 to it: QUIT reaches the server, and the command ends without
+// its reply, which the server sends a second later.
+TEST(SendTest, EndsAtTheAcceptedMessageOnceQuitHasGone) {
+    ScriptedSmtpServer server(UpToDataThen("S: 250 queued\nC: QUIT\nP: 1\nS: 221 bye\n"));
+    const TemporaryFolder home;
+    const auto sent = RunSender(
+        Joined(ServerOptions(server.Port()), {"--login", "", "--from", "s@example.org", "--to",
+                                              "a@example.org", "--subject", "Hello"}),
+        home.Path());
+    for (int wait = 0; wait < 100 && !server.Done(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_TRUE(
+        sent.Err.ends_with("[9/9] Закрытие соединения\nСоединение закрыто\n"
+                           "OK! Мыло отправлено, проверьте ящик.\n"))
+        << sent.Err;
+}
 
 }  // namespace
 }  // namespace quillpost::testing
