@@ -52,6 +52,13 @@ std::string ConnectFailureText(std::string_view server, int32_t port, int32_t er
     }
 }
 
+std::string AllAddressesFailedText(std::string_view server, int32_t port, int32_t addresses,
+                                   int32_t error) {
+    return "Не удалось подключиться к серверу " + Server(server) + ", порт " +
+           std::to_string(port) + ": ни один из его " + std::to_string(addresses) +
+           " адресов не принял соединение" + ErrorNumber(error) + ".";
+}
+
 std::string ConnectionLostText(std::string_view step, int32_t error) {
     switch (error) {
         case 0:

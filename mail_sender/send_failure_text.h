@@ -17,6 +17,10 @@ inline constexpr std::string_view kNoRecipientText =
 // The connection could not be made: refused, name not found, unreachable, or a failure to start.
 std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error);
 
+// The host has several addresses and none of them took the connection; the error is the last.
+std::string AllAddressesFailedText(std::string_view server, int32_t port, int32_t addresses,
+                                   int32_t error);
+
 // The server closed the connection (error 0), or it broke off with the given error: as the
 // control reported it, or as handing data to the socket failed.
 std::string ConnectionLostText(std::string_view step, int32_t error);

@@ -13,9 +13,17 @@ SmtpConnection::SmtpConnection(SmtpConnectionEvents events)
     : Events_(std::move(events)),
       Limit_(
           [this] { EndWith({.Kind = ConnectionEnd::Kind::TimeLimit, .Seconds = LimitSeconds_}); }),
+      AttemptLimit_([this] {
+          if (Open_ && !Connected_) {
+              ConnectNextAddress();  // when none is left, the last goes on under the whole limit
+          }
+      }),
       Control_(std::make_unique<Winsock>()) {
     WinsockEvents& control = Control_->Events;
-    control.Connect = [this] { Connected_ = true; };
+    control.Connect = [this] {
+        Connected_ = true;
+        AttemptLimit_.Stop();
+    };
     control.DataArrival = [this](int32_t) { OnDataArrival(); };
     control.OnClose = [this] {
         if (Open_) {
@@ -40,16 +48,23 @@ SmtpConnection::~SmtpConnection() = default;
 void SmtpConnection::Open(const std::string& host, int32_t port, int32_t timeout) {
     Open_ = true;
     Timeout_ = timeout;
+    Attempts_ = 1;
+    ImplicitTls_.reset();
     RefusedCertificate_.reset();
     Control_->SetProtocol(sckTCPProtocol);
     Control_->SetRemoteHost(host);
     Control_->SetRemotePort(port);
     StartLimit(kGreetingLimit);
+    GreetingDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(LimitSeconds_);
+    StartAttemptLimit();
     Control_->Connect();
 }
 
 void SmtpConnection::StartTls(const tls::ClientOptions& options) {
     Control_->StartTls(options);
+    if (!Connected_) {
+        ImplicitTls_ = options;
+    }
 }
 
 bool SmtpConnection::Secure() const {
@@ -107,12 +122,41 @@ void SmtpConnection::Close(std::string_view lastCommand) {
     Connected_ = false;
     DataGoing_ = false;
     Limit_.Stop();
+    AttemptLimit_.Stop();
     Unsent_.clear();
     Replies_.Clear();
     Control_->CloseSocket();
     if (Control_->State() == sckClosing) {
         Control_->CloseSocket();  // a second CloseSocket does not wait for the server
     }
+}
+
+bool SmtpConnection::ConnectNextAddress() {
+    StartAttemptLimit();
+    const int32_t attempt = ++Attempts_;
+    if (!Control_->ConnectNextAddress()) {
+        --Attempts_;
+        AttemptLimit_.Stop();  // the last address has the rest of the limit
+        return false;
+    }
+    // That address may have failed inside the call and a later one been tried (or the connection
+    // ended): only the latest attempt of a connection still open asks for TLS.
+    if (ImplicitTls_ && Open_ && attempt == Attempts_) {
+        try {
+            Control_->StartTls(*ImplicitTls_);
+        } catch (const RaisedError& error) {
+            EndWith({.Kind = ConnectionEnd::Kind::TlsFailed,
+                     .Error = error.Record().Number,
+                     .Description = error.Record().Description});
+        }
+    }
+    return true;
+}
+
+// Each address but the last may take half of what is left of the greeting's limit.
+void SmtpConnection::StartAttemptLimit() {
+    const auto left = GreetingDeadline_ - std::chrono::steady_clock::now();
+    AttemptLimit_.Start(std::chrono::duration_cast<std::chrono::milliseconds>(left / 2));
 }
 
 void SmtpConnection::OnDataArrival() {
@@ -146,9 +190,13 @@ void SmtpConnection::OnError(int32_t error, const std::string& description) {
         return;
     }
     if (!IsTlsErrorNumber(error)) {
-        EndWith(
-            {.Kind = Connected_ ? ConnectionEnd::Kind::Lost : ConnectionEnd::Kind::ConnectFailed,
-             .Error = error});
+        if (Connected_) {
+            EndWith({.Kind = ConnectionEnd::Kind::Lost, .Error = error});
+        } else if (!ConnectNextAddress()) {
+            EndWith({.Kind = ConnectionEnd::Kind::ConnectFailed,
+                     .Error = error,
+                     .Addresses = Attempts_});
+        }
         return;
     }
     switch (const tls::Failure& failure = Control_->TlsFailure(); failure.Kind) {

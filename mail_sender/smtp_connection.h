@@ -14,14 +14,11 @@
 #include "mail_sender/smtp_reply_assembler.h"
 #include "socket_service/loop/loop_timer.h"
 #include "tls/certificate_summary.h"
+#include "tls/client_channel.h"
 
 namespace quillpost {
 
 class Winsock;
-
-namespace tls {
-struct ClientOptions;
-}
 
 // How a connection ended without the client closing it.
 struct ConnectionEnd {
@@ -35,6 +32,7 @@ struct ConnectionEnd {
     Kind Kind;
     int32_t Error = 0;  // a Windows Sockets error number
     int32_t Seconds = 0;
+    int32_t Addresses = 1;  // ConnectFailed: how many addresses of the host were tried, in vain
     std::string Description{};
 };
 
@@ -78,8 +76,10 @@ class SmtpConnection {
 
     // Connects over TCP to the host (a name or a dotted address) and port, once the connection
     // before has been closed, and awaits the greeting within kGreetingLimit. A timeout above 0
-    // seconds shortens every limit to at most that. Raises the control's error when the
-    // connection cannot be started.
+    // seconds shortens every limit to at most that. Every address of the host is tried in turn
+    // (as the look-up gives them) until one connects: the next when one fails, or when one has
+    // not connected within half of what is left of the limit; the last has all the rest.
+    // Raises the control's error when the connection cannot be started.
     void Open(const std::string& host, int32_t port, int32_t timeout);
     // Encrypts the connection from here on (at once, or as soon as it is made); Secured or Ended
     // follows. Raises the control's error when TLS cannot start.
@@ -116,6 +116,10 @@ class SmtpConnection {
     }
 
   private:
+    // Gives up the address being connected to for the next, under a new attempt limit; false
+    // when none is left.
+    bool ConnectNextAddress();
+    void StartAttemptLimit();
     void OnDataArrival();
     void OnError(int32_t error, const std::string& description);
     void OnSendComplete();
@@ -132,6 +136,11 @@ class SmtpConnection {
     SmtpReplyAssembler Replies_;
     platform::LoopTimer Limit_;
     int32_t LimitSeconds_ = 0;  // of the limit running, for the text when it expires
+    std::chrono::steady_clock::time_point GreetingDeadline_;
+    platform::LoopTimer AttemptLimit_;  // of the connect to one address of the host
+    int32_t Attempts_ = 0;              // addresses tried since Open
+    // Implicit TLS, requested again on each address tried.
+    std::optional<tls::ClientOptions> ImplicitTls_;
     bool DataGoing_ = false;
     std::deque<Bytes> Unsent_;  // the rest of the data, handed over piece by piece
     int64_t DataSent_ = 0;      // bytes of the data the socket took, of DataTotal_

@@ -126,7 +126,10 @@ void SMTP::OnConnectionEnd(const ConnectionEnd& end) {
     }
     switch (end.Kind) {
         case ConnectionEnd::Kind::ConnectFailed:
-            EndWithError(ConnectFailureText(MailServer, MailServerPort, end.Error));
+            EndWithError(
+                end.Addresses > 1
+                    ? AllAddressesFailedText(MailServer, MailServerPort, end.Addresses, end.Error)
+                    : ConnectFailureText(MailServer, MailServerPort, end.Error));
             return;
         case ConnectionEnd::Kind::Lost:
             EndWithError(ConnectionLostText(FailureStep(), end.Error));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/typed_value.h"
 #include "socket_control/send_buffer.h"
@@ -130,6 +131,11 @@ class Winsock {
     // Error. An empty host raises 10049.
     void Connect(std::optional<TypedValue> strRemoteHost = {},
                  std::optional<TypedValue> lngRemotePort = {});
+    // After the connection to one address of the host failed (Error) or while it is still being
+    // made: destroys the socket and connects to the next address the host's look-up gave, as
+    // Connect does (Connect or Error follows, also from inside this call). False, doing nothing,
+    // when no address is left (or the host was a dotted address). Never raises.
+    bool ConnectNextAddress();
     // Connected: shuts the sending side (State 8) and OnClose follows when the peer closes.
     // Otherwise destroys the socket at once (State 0, no event).
     void CloseSocket();
@@ -201,6 +207,10 @@ class Winsock {
         enum class Action { Connect, SendDatagram };
         int32_t PendingLookup = 0;  // 0: none
         Action PendingAction = Action::Connect;
+        // The host's addresses (network order) as the last connect found them, and the next one
+        // ConnectNextAddress tries. Kept when the socket goes: a failed attempt destroys it.
+        std::vector<uint32_t> Addresses;
+        std::size_t NextAddress = 0;
     };
 
     bool IsUdp() const { return Connection_.Protocol != sckTCPProtocol; }
@@ -243,6 +253,7 @@ class Winsock {
     void PostSocketEvent(int32_t lngEvent, int32_t lngError);
     void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
                           int32_t& lngError);
+    void PostHostAddresses(int32_t lngRequest, const std::vector<uint32_t>& lngAddresses);
     void OnReadNotification();
     void OnWriteNotification();
     void OnAcceptNotification();

@@ -37,7 +37,11 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
         const std::string ansiHost = ToAnsi(Endpoints_.RemoteHost);
         Endpoints_.RemoteHost = FromAnsi(ansiHost);
         const uint32_t address = InetAddr(ansiHost);
+        Lookup_.Addresses.clear();
+        Lookup_.NextAddress = 0;
         if (address != kInaddrNone) {
+            Lookup_.Addresses = {address};
+            Lookup_.NextAddress = 1;
             if (const int32_t error = ConnectTo(address)) {
                 Raise(error, "", "CSocket.Connect");
             }
@@ -53,6 +57,24 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
             Raise(failure.Number, failure.Description, "CSocket.Connect");
         }
     });
+}
+
+bool Winsock::ConnectNextAddress() {
+    if (IsUdp() || Lookup_.NextAddress >= Lookup_.Addresses.size()) {
+        return false;
+    }
+    const uint32_t address = Lookup_.Addresses[Lookup_.NextAddress++];
+    RunSwallowingErrors([&] { DestroySocket(); });
+    Connection_.State = sckClosed;
+    if (!EnsureSocket()) {
+        EndWithError(WSAGetLastError());
+        return true;
+    }
+    Endpoints_.RemoteHostIP = InetNtoa(address);
+    if (const int32_t error = ConnectTo(address)) {
+        EndWithError(error);
+    }
+    return true;
 }
 
 int32_t Winsock::ConnectTo(uint32_t address) {
@@ -80,6 +102,10 @@ void Winsock::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::str
             return;
         }
         Connection_.State = sckHostResolved;
+        if (Lookup_.Addresses.empty()) {
+            Lookup_.Addresses = {lngAddress};
+        }
+        Lookup_.NextAddress = 1;
         Endpoints_.RemoteHost = strHostName;
         Endpoints_.RemoteHostIP = InetNtoa(lngAddress);
         if (Lookup_.PendingAction == Lookup::Action::SendDatagram) {
@@ -88,6 +114,12 @@ void Winsock::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::str
             RaiseErrorEvent(error, "CSocket.PostGetHostEvent");
         }
     });
+}
+
+void Winsock::PostHostAddresses(int32_t lngRequest, const std::vector<uint32_t>& lngAddresses) {
+    if (lngRequest != 0 && lngRequest == Lookup_.PendingLookup) {
+        Lookup_.Addresses = lngAddresses;
+    }
 }
 
 }  // namespace quillpost

@@ -17,4 +17,11 @@ void WinsockEventSink::PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress,
     }
 }
 
+void WinsockEventSink::PostHostAddresses(int32_t lngRequest,
+                                         const std::vector<uint32_t>& lngAddresses) {
+    if (owner_ != nullptr) {
+        owner_->PostHostAddresses(lngRequest, lngAddresses);
+    }
+}
+
 }  // namespace quillpost

@@ -17,6 +17,7 @@ class WinsockEventSink final : public ws2_32_dll::SocketEventSink {
     void PostSocketEvent(int32_t lngEvent, int32_t lngError) override;
     void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
                           int32_t& lngError) override;
+    void PostHostAddresses(int32_t lngRequest, const std::vector<uint32_t>& lngAddresses) override;
 
   private:
     Winsock* owner_;

@@ -57,6 +57,7 @@ void CompleteLookup(platform::WParam request, platform::LParam reply) {
         return;
     }
     std::string name = StringFromPointer(lookup.Buffer->Name.c_str());
+    owner->PostHostAddresses(handle, lookup.Buffer->Addresses);
     owner->PostGetHostEvent(handle, lookup.Buffer->Addresses.front(), name, error);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillpost::ws2_32_dll {
 
@@ -21,6 +22,11 @@ class SocketEventSink {
     // order), the official name and 0; on failure 0, 0, an empty name and the error number.
     virtual void PostGetHostEvent(int32_t lngRequest, uint32_t lngAddress, std::string& strHostName,
                                   int32_t& lngError) = 0;
+
+    // Just before a successful look-up's PostGetHostEvent: every address of the result, in its
+    // order (network order; the first is lngAddress), for an owner that tries them in turn.
+    virtual void PostHostAddresses(int32_t /*lngRequest*/,
+                                   const std::vector<uint32_t>& /*lngAddresses*/) {}
 };
 
 // How the service holds a control: never owning, never dangling.

@@ -72,7 +72,7 @@ std::optional<std::pair<std::string, std::size_t>> ReadQuestion(const std::strin
 
 }  // namespace
 
-FakeDnsServer::FakeDnsServer(std::map<std::string, uint32_t> answers,
+FakeDnsServer::FakeDnsServer(std::map<std::string, std::vector<uint32_t>> answers,
                              std::map<std::string, std::vector<FakeServiceRecord>> services)
     : answers_(std::move(answers)), services_(std::move(services)) {
     socket_ = socket(AF_INET, SOCK_DGRAM, 0);
@@ -139,9 +139,11 @@ std::string FakeDnsServer::Answer(const std::string& query) const {
         }
     } else if (const auto found = answers_.find(name); found != answers_.end()) {
         known = true;
-        const char record[] = {'\xc0', '\x0c', 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
-        records.emplace_back(record, sizeof record);
-        records.back().append(reinterpret_cast<const char*>(&found->second), 4);
+        for (const uint32_t address : found->second) {
+            const char record[] = {'\xc0', '\x0c', 0, 1, 0, 1, 0, 0, 0, 60, 0, 4};
+            records.emplace_back(record, sizeof record);
+            records.back().append(reinterpret_cast<const char*>(&address), 4);
+        }
     }
     std::string reply = query.substr(0, end);
     reply[2] = static_cast<char>(0x81);                 // response, recursion desired

@@ -21,7 +21,8 @@ struct FakeServiceRecord {
 
 class FakeDnsServer {
   public:
-    explicit FakeDnsServer(std::map<std::string, uint32_t> answers,  // network-order addresses
+    // Each name in answers gets its A records in the order given (network-order addresses).
+    explicit FakeDnsServer(std::map<std::string, std::vector<uint32_t>> answers,
                            std::map<std::string, std::vector<FakeServiceRecord>> services = {});
     ~FakeDnsServer();
     FakeDnsServer(const FakeDnsServer&) = delete;
@@ -34,7 +35,7 @@ class FakeDnsServer {
     void Serve();
     std::string Answer(const std::string& query) const;
 
-    std::map<std::string, uint32_t> answers_;
+    std::map<std::string, std::vector<uint32_t>> answers_;
     std::map<std::string, std::vector<FakeServiceRecord>> services_;
     int socket_ = -1;
     uint16_t port_ = 0;

@@ -16,6 +16,8 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock/resolver_testing_p.h"
+#include "socket_service/winsock/winsock.h"
+#include "test_support/closed_port.h"
 #include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
 
@@ -288,6 +290,40 @@ TEST(SmtpConnectFaultTest, UnknownNameIsReportedAtOnce) {
     EXPECT_GE(dns.QueriesSeen(), 1);
     EXPECT_FALSE(smtp.Busy);
     ExpectTheNextSendWorks(smtp, log);
+}
+
+// A host is every address its name has, tried in turn: the first that nothing listens on refuses,
+// and the send goes through the next; when all refuse, the host is named.
+TEST(SmtpConnectFaultTest, EveryAddressOfTheHostIsTriedInTurn) {
+    const testing::ClosedPort closed;
+    ScriptedSmtpServer server(UpTo(6) + "S: 221 bye\n");
+    const testing::FakeDnsServer dns(
+        {{"two.quillpost.test.", {winsock::InetAddr("127.0.0.2"), winsock::InetAddr("127.0.0.1")}},
+         {"none.quillpost.test.",
+          {winsock::InetAddr("127.0.0.2"), winsock::InetAddr("127.0.0.3")}}});
+    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+
+    Address(smtp, closed.Port());
+    smtp.MailServer = "none.quillpost.test";
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return SocketGone(smtp) && !smtp.Busy; }));
+    EXPECT_EQ(log.WithoutProgress(),
+              (std::vector<std::string>{
+                  "error: Не удалось подключиться к серверу «none.quillpost.test», порт " +
+                      std::to_string(closed.Port()) +
+                      ": ни один из его 2 адресов не принял соединение (ошибка 10061).",
+                  "status: " + std::string(StepText(Step::Closed))}));
+
+    log.Clear();
+    Address(smtp, server.Port());
+    smtp.MailServer = "two.quillpost.test";
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && SocketGone(smtp); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(TheEnding(log), "sent");
+    EXPECT_EQ(smtp.Winsock1().RemoteHostIP(), "127.0.0.1");
 }
 
 }  // namespace

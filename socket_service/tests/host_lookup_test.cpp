@@ -45,7 +45,8 @@ class HostLookupTest : public ::testing::Test {
         platform::RunUntil([&] { return sink.HostEvents.size() >= count; }, limit);
     }
 
-    FakeDnsServer dns_{{{"mail.quillpost.test.", kMailHost}}};
+    FakeDnsServer dns_{
+        {{"mail.quillpost.test.", {kMailHost}}, {"two.quillpost.test.", {kMailHost, kLoopback}}}};
     std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
     winsock::SOCKET socket_ = winsock::INVALID_SOCKET;
 };
@@ -65,6 +66,17 @@ TEST_F(HostLookupTest, NameAnsweredByTheServer) {
     WaitForHostEvents(*sink_, 1);
     EXPECT_EQ(sink_->HostEvents,
               (std::vector<HostEvent>{{request, kMailHost, "mail.quillpost.test", 0}}));
+}
+
+// The owner learns every address, in the server's order, just before the completion.
+TEST_F(HostLookupTest, EveryAddressOfTheNameIsHandedOver) {
+    const int32_t request = ResolveHost("two.quillpost.test", sink_);
+    ASSERT_NE(request, 0);
+    WaitForHostEvents(*sink_, 1);
+    EXPECT_EQ(sink_->HostEvents,
+              (std::vector<HostEvent>{{request, kMailHost, "two.quillpost.test", 0}}));
+    EXPECT_EQ(sink_->HostAddresses,
+              (decltype(sink_->HostAddresses){{request, {kMailHost, kLoopback}}}));
 }
 
 TEST_F(HostLookupTest, UnknownNameFailsWithHostNotFound) {

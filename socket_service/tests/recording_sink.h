@@ -37,8 +37,13 @@ class RecordingSink : public ws2_32_dll::SocketEventSink {
         HostEvents.push_back({lngRequest, lngAddress, strHostName, lngError});
     }
 
+    void PostHostAddresses(int32_t lngRequest, const std::vector<uint32_t>& lngAddresses) override {
+        HostAddresses.push_back({lngRequest, lngAddresses});
+    }
+
     std::vector<SocketEvent> SocketEvents;
     std::vector<HostEvent> HostEvents;
+    std::vector<std::pair<int32_t, std::vector<uint32_t>>> HostAddresses;
     std::function<void(int32_t, int32_t)> OnSocketEvent;
 };
 
