@@ -11,8 +11,10 @@
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock/resolver_testing_p.h"
+#include "socket_service/winsock/winsock.h"
 #include "test_support/closed_port.h"
 #include "test_support/fake_dns_server.h"
+#include "test_support/loopback_listener.h"
 
 // A connection that cannot be made is told at once, once, with its Windows Sockets number:
 // raised by Connect when the platform refuses at once, else the Error event.
@@ -22,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ClosedPort;
 using testing::FakeDnsServer;
+using testing::LoopbackListener;
 using testing::Pump;
 using testing::PumpFor;
 using testing::WinsockEventLog;
@@ -101,6 +104,35 @@ TEST(WinsockConnectFailure, UnreachableNetworkIsToldAtOnce) {
     EXPECT_EQ(logs, (std::vector<std::vector<std::string>>{
                         {"Raised 10051 CSocket.Connect"},
                         {"Error 10051 source='CSocket.PostGetHostEvent'"}}));
+}
+
+// After an address of a name fails, ConnectNextAddress connects to the name's next one; a dotted
+// host, or a name whose addresses are all tried, has none.
+TEST(WinsockConnectFailure, NextAddressOfTheNameIsTriedOnRequest) {
+    const LoopbackListener listener;
+    const FakeDnsServer dns({{"two.quillpost.test.",
+                              {winsock::InetAddr("127.0.0.2"), winsock::InetAddr("127.0.0.1")}}});
+    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
+    Winsock control;
+    WinsockEventLog log(control);
+    control.Connect("two.quillpost.test", listener.Port());
+    ASSERT_TRUE(Pump([&] { return !log.Lines().empty(); }));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Error 10061 source=''"}));
+    EXPECT_EQ(control.RemoteHostIP(), "127.0.0.2");
+
+    EXPECT_TRUE(control.ConnectNextAddress());
+    ASSERT_TRUE(Pump([&] { return control.State() == sckConnected; }));
+    EXPECT_EQ(control.RemoteHostIP(), "127.0.0.1");
+    EXPECT_EQ(control.RemoteHost(), "two.quillpost.test");
+    EXPECT_FALSE(control.ConnectNextAddress());
+    EXPECT_EQ(control.State(), sckConnected) << "nothing left: the connection stays";
+
+    control.CloseSocket();
+    control.CloseSocket();
+    const ClosedPort closed;
+    EXPECT_EQ(ConnectAndLog(control, "127.0.0.1", closed.Port()),
+              (std::vector<std::string>{"Error 10061 source=''"}));
+    EXPECT_FALSE(control.ConnectNextAddress());
 }
 
 }  // namespace
