@@ -257,6 +257,30 @@ class FrmMainSendTest : public QObject {
         QCOMPARE(window.StatusWindow()->Text(), newestFirst);
     }
 
+    // Send returns after the greeting wait's passes; the window's loop goes on waiting for a
+    // greeting that comes after 7 s, and the progress window says so.
+    void greetingAfterSevenSecondsIsAwaitedAndTheMessageSent() {
+        testing::ScriptedSmtpServer server(
+            "P: 7\nS: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+            "C: RCPT TO:<only@mail.test>\nS: 250 ok\nC: DATA\nS: 354 go ahead\nC: <message>\n"
+            "S: 250 queued\nC: QUIT\nS: 221 bye\n");
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        List1(window)->clear();
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(window.StatusWindow() != nullptr);
+        QVERIFY2(window.StatusWindow()->Text().contains(
+                     "Подключение к серверу. Сервер ещё не ответил, ожидание до 300 с..."),
+                 qPrintable(window.StatusWindow()->Text()));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 15000));
+        QCOMPARE(watcher.Seen()[0].Text, QString("OK! Мыло отправлено, проверьте ящик."));
+        QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+        QVERIFY2(server.Matched(), server.Transcript().c_str());
+    }
+
     // The server closes while a message of some MiB is going out, or goes silent under a short
     // time limit: the error box tells what happened, and the next send goes through.
     void failureEndsInTheErrorBoxAndTheNextSendWorks_data() {
@@ -274,6 +298,9 @@ class FrmMainSendTest : public QObject {
             << "S: 220 ready\nC: HELO *\n"
             << "1"
             << "Сервер не ответил за 1 с на шаге «[1/9] Идентификация».";
+        QTest::newRow("no greeting") << ""
+                                     << "1"
+                                     << "Сервер не ответил за 1 с на шаге «Подключение к серверу».";
     }
     void failureEndsInTheErrorBoxAndTheNextSendWorks() {
         QFETCH(QString, script);
