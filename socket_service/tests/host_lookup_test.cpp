@@ -60,23 +60,22 @@ TEST_F(HostLookupTest, LocalhostComesFromTheHostsFileAndLater) {
     EXPECT_EQ(dns_.QueriesSeen(), 0);
 }
 
+// The completion carries the first address; just before it, the owner learns every address in
+// the server's order.
 TEST_F(HostLookupTest, NameAnsweredByTheServer) {
-    const int32_t request = ResolveHost("mail.quillpost.test", sink_);
-    ASSERT_NE(request, 0);
-    WaitForHostEvents(*sink_, 1);
-    EXPECT_EQ(sink_->HostEvents,
-              (std::vector<HostEvent>{{request, kMailHost, "mail.quillpost.test", 0}}));
-}
-
-// The owner learns every address, in the server's order, just before the completion.
-TEST_F(HostLookupTest, EveryAddressOfTheNameIsHandedOver) {
-    const int32_t request = ResolveHost("two.quillpost.test", sink_);
-    ASSERT_NE(request, 0);
-    WaitForHostEvents(*sink_, 1);
-    EXPECT_EQ(sink_->HostEvents,
-              (std::vector<HostEvent>{{request, kMailHost, "two.quillpost.test", 0}}));
-    EXPECT_EQ(sink_->HostAddresses,
-              (decltype(sink_->HostAddresses){{request, {kMailHost, kLoopback}}}));
+    const struct {
+        const char* name;
+        std::vector<uint32_t> addresses;
+    } cases[] = {{"mail.quillpost.test", {kMailHost}},
+                 {"two.quillpost.test", {kMailHost, kLoopback}}};
+    for (const auto& c : cases) {
+        const auto sink = std::make_shared<RecordingSink>();
+        const int32_t request = ResolveHost(c.name, sink);
+        ASSERT_NE(request, 0);
+        WaitForHostEvents(*sink, 1);
+        EXPECT_EQ(sink->HostEvents, (std::vector<HostEvent>{{request, kMailHost, c.name, 0}}));
+        EXPECT_EQ(sink->HostAddresses, (decltype(sink->HostAddresses){{request, c.addresses}}));
+    }
 }
 
 TEST_F(HostLookupTest, UnknownNameFailsWithHostNotFound) {
