@@ -309,8 +309,8 @@ Server and sender (default: the settings store, else the built-in texts):
                              input)
       --no-settings          ignore the settings store
       --timeout SECONDS      wait at most SECONDS for each server reply (default: the
-                             settings store's "Timeout", else 5 minutes a command and
-                             10 minutes for the message)
+                             settings store's "Timeout", else 5 minutes for the
+                             greeting and a command, 10 minutes for the message)
 
 )" + TlsUsage() +
            R"(      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
