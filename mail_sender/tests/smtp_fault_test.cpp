@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "test_support/closed_port.h"
 #include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/unanswered_port.h"
 
 namespace quillpost {
 namespace {
@@ -292,11 +294,11 @@ TEST(SmtpConnectFaultTest, UnknownNameIsReportedAtOnce) {
     ExpectTheNextSendWorks(smtp, log);
 }
 
-// A host is every address its name has, tried in turn: the first that nothing listens on refuses,
-// and the send goes through the next; when all refuse, the host is named.
+// A host is every address its name has, tried in turn: the first refuses (nothing listens there)
+// or does not answer at all and is given up after half of the time limit, and the send goes
+// through the next; when all refuse, the host is named.
 TEST(SmtpConnectFaultTest, EveryAddressOfTheHostIsTriedInTurn) {
     const testing::ClosedPort closed;
-    ScriptedSmtpServer server(UpTo(6) + "S: 221 bye\n");
     const testing::FakeDnsServer dns(
         {{"two.quillpost.test.", {winsock::InetAddr("127.0.0.2"), winsock::InetAddr("127.0.0.1")}},
          {"none.quillpost.test.",
@@ -316,14 +318,23 @@ TEST(SmtpConnectFaultTest, EveryAddressOfTheHostIsTriedInTurn) {
                       ": ни один из его 2 адресов не принял соединение (ошибка 10061).",
                   "status: " + std::string(StepText(Step::Closed))}));
 
-    log.Clear();
-    Address(smtp, server.Port());
-    smtp.MailServer = "two.quillpost.test";
-    smtp.Send();
-    EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && SocketGone(smtp); }));
-    EXPECT_TRUE(server.Matched()) << server.Transcript();
-    EXPECT_EQ(TheEnding(log), "sent");
-    EXPECT_EQ(smtp.Winsock1().RemoteHostIP(), "127.0.0.1");
+    for (const bool firstAnswers : {true, false}) {
+        SCOPED_TRACE(firstAnswers);
+        ScriptedSmtpServer server(UpTo(6) + "S: 221 bye\n");
+        std::optional<testing::UnansweredPort> unanswered;
+        if (!firstAnswers) {
+            unanswered.emplace("127.0.0.2", server.Port());
+        }
+        log.Clear();
+        Address(smtp, server.Port());
+        smtp.MailServer = "two.quillpost.test";
+        smtp.Timeout = 4;
+        smtp.Send();
+        EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && SocketGone(smtp); }));
+        EXPECT_TRUE(server.Matched()) << server.Transcript();
+        EXPECT_EQ(TheEnding(log), "sent");
+        EXPECT_EQ(smtp.Winsock1().RemoteHostIP(), "127.0.0.1");
+    }
 }
 
 }  // namespace
