@@ -17,7 +17,10 @@
 #include "message/base64.h"
 #include "message/base64_helpers.h"
 #include "socket_control/winsock.h"
+#include "socket_service/winsock/resolver_testing_p.h"
+#include "socket_service/winsock/winsock.h"
 #include "test_support/capture_smtp_server.h"
+#include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 #include "test_support/test_certificates.h"
@@ -259,6 +262,27 @@ TEST(SmtpTls, ATrustedFingerprintIsAcceptedAndAnotherRefused) {
         EXPECT_EQ(log.Contains("sent"), fingerprint == trusted)
             << ::testing::PrintToString(log.Lines());
     }
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
+// TLS from the first byte is asked again of each address tried: the first refuses.
+TEST(SmtpTls, ImplicitTlsGoesThroughTheHostsNextAddress) {
+    CaptureSmtpServer::TlsOptions options;
+    options.Start = TlsStart::Implicit;
+    options.Certificate = TestCertificates::Get().SelfSigned();
+    const CaptureSmtpServer server(options);
+    const testing::FakeDnsServer dns(
+        {{"two.quillpost.test.",
+          {winsock::InetAddr("127.0.0.2"), winsock::InetAddr("127.0.0.1")}}});
+    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, server.Port(), kSslTls);
+    smtp.MailServer = "two.quillpost.test";
+    smtp.TrustedCertificate = TestCertificates::Fingerprint(options.Certificate.Certificate);
+    smtp.Send();
+    ASSERT_TRUE(Ended(smtp)) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("sent")) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
