@@ -150,7 +150,8 @@ class SMTP {
     // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
     // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
     // more, whole (after the address when it answers RCPT TO), or a text of send_failure_text.h.
-    // StatusChange carries every new step text and each progress text of the greeting wait.
+    // StatusChange carries every new step text, each progress text of the greeting wait and the
+    // text that says the greeting is still awaited after it.
     // MessageProgress comes while the message goes out after DATA, once for every part the socket
     // has taken: bytesSent of bytesTotal (the message as sent, with the end-of-data line).
     struct EventHandlers {
