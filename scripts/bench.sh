@@ -18,5 +18,7 @@ echo "== quillpost-send against curl and swaks, to smtp-sink and to the fast sin
 "$top/bench/send_benchmarks.sh"
 echo "== quillpost-send against curl over SSL/TLS"
 "$top/bench/tls_send_benchmark.sh"
+echo "== quillpost-send against curl and msmtp over a delayed link to postfix with PIPELINING"
+"$top/bench/latency_benchmark.sh"
 echo "== The compose window's longest stall while it sends a 500 MiB attachment"
 "$top/bench/window_stall_benchmark.sh" "$top/build-bench"

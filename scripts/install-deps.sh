@@ -2,8 +2,10 @@
 # Usage: scripts/install-deps.sh run|test|bench|fuzz — installs the Debian packages that are
 # missing for that use; quick when all are there. Each of the first three includes the one before:
 #   run    building and running Quillpost
-#   test   + the test framework and the real peers the tests talk to on 127.0.0.1
-#   bench  + Google Benchmark, postfix (for its smtp-sink), curl and swaks to measure against
+#   test   + the test framework and the real peers the tests talk to on 127.0.0.1 (aiosmtpd,
+#          Dovecot's submission service)
+#   bench  + Google Benchmark, postfix (its smtp-sink, and an instance of its own), curl, swaks
+#          and msmtp to measure against
 #   fuzz   run's, and clang with its libFuzzer runtime for scripts/fuzz.sh
 set -euo pipefail
 use=${1:?run, test, bench or fuzz}
@@ -21,12 +23,16 @@ test_packages=(
     python3 python3-aiosmtpd
     # Makes the tests' certificates at run time.
     openssl
+    # Dovecot's submission service, a strict server the command is tested against.
+    dovecot-core dovecot-submissiond
 )
 bench_packages=(
     libbenchmark-dev
     postfix curl swaks time
     # Terminates TLS in front of smtp-sink for the encrypted send benchmark.
     socat
+    # A client to measure against over a delayed link; run only with a config file of its own.
+    msmtp
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 
@@ -51,6 +57,9 @@ if [[ " ${missing[*]} " == *" postfix "* ]]; then
     # postfix is only here for its smtp-sink: configure nothing and never start the daemon.
     echo "postfix postfix/main_mailer_type select No configuration" |
         "${sudo[@]}" debconf-set-selections
+fi
+if [[ " ${missing[*]} " == *" msmtp "* ]]; then
+    echo "msmtp msmtp/apparmor boolean false" | "${sudo[@]}" debconf-set-selections
 fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
