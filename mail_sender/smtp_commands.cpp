@@ -31,7 +31,7 @@ std::string EhloCommand(std::string_view localHostName) {
 }
 
 std::string MailFromCommand(std::string_view sender, EnvelopeText text) {
-    return Command("MAIL FROM: <", sender, text == EnvelopeText::Utf8 ? "> SMTPUTF8" : ">");
+    return Command("MAIL FROM:<", sender, text == EnvelopeText::Utf8 ? "> SMTPUTF8" : ">");
 }
 
 std::string RcptToCommand(std::string_view recipient) {

@@ -24,7 +24,7 @@ std::string EhloCommand(std::string_view localHostName);
 // Whether the envelope carries addresses in UTF-8 (RFC 6531, section 3.4).
 enum class EnvelopeText { Ascii, Utf8 };
 
-// "MAIL FROM: <" with a space after the colon; " SMTPUTF8" after the address for UTF-8.
+// "MAIL FROM:<" without a space before the path (RFC 5321, section 4.1.2); " SMTPUTF8" after the address for UTF-8.
 std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);

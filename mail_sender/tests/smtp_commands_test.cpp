@@ -22,8 +22,8 @@ std::string Joined(const std::vector<Bytes>& pieces) {
 TEST(SmtpCommandsTest, CommandsAreByteExact) {
     EXPECT_EQ(HeloCommand("host.local"), "HELO host.local\r\n");
     EXPECT_EQ(EhloCommand("host.local"), "EHLO host.local\r\n");
-    EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM: <a@b.c>\r\n");
-    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8), "MAIL FROM: <и@b.c> SMTPUTF8\r\n");
+    EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM:<a@b.c>\r\n");
+    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8), "MAIL FROM:<и@b.c> SMTPUTF8\r\n");
     EXPECT_EQ(RcptToCommand("d@e.f"), "RCPT TO:<d@e.f>\r\n");
     EXPECT_EQ(RcptToCommand(""), "RCPT TO:<>\r\n");
     EXPECT_EQ(kAuthLoginCommand, "AUTH LOGIN\r\n");

@@ -21,7 +21,7 @@ const std::vector<Exchange>& AuthenticatedDialogue() {
         {{"334 VXNlcm5hbWU6"}, {"dXNlcg=="}, {Status(SendingLogin)}},
         {{"334 UGFzc3dvcmQ6"}, {"c2VjcmV0"}, {Status(SendingPassword)}},
         {{"235 2.7.0 Authentication successful"},
-         {"MAIL FROM: <sender@mail.test>"},
+         {"MAIL FROM:<sender@mail.test>"},
          {Status(SettingSender)}},
         {{"250 sender ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
         {{"250 first ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
@@ -37,7 +37,7 @@ const std::vector<Exchange>& PlainDialogue() {
     using enum Step;
     static const std::vector<Exchange> exchanges = {
         {{"220 ready"}, {"HELO *"}, {Status(Identifying)}},
-        {{"250 hello"}, {"MAIL FROM: <sender@mail.test>"}, {Status(SettingSender)}},
+        {{"250 hello"}, {"MAIL FROM:<sender@mail.test>"}, {Status(SettingSender)}},
         {{"250 ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
         {{"250 ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
         {{"250 ok"}, {"DATA"}, {Status(StartingData)}},
