@@ -210,6 +210,7 @@ class SMTP {
     // the end of data.
     void BeginTransaction();
     void NameNextRecipient();
+    void StartData();
     void SendMessageText();
     void Quit();
     // The command as the envelope needs it: UTF-8 bytes when SMTPUTF8 is used, else text.

@@ -89,8 +89,7 @@ void SMTP::Act(DialogueAction action) {
             NameNextRecipient();
             return;
         case DialogueAction::StartData:
-            SetStep(Step::StartingData);
-            Connection_.Command(std::string(kDataCommand), kCommandReplyLimit);
+            StartData();
             return;
         case DialogueAction::SendMessage:
             SendMessageText();
@@ -99,6 +98,11 @@ void SMTP::Act(DialogueAction action) {
             Quit();
             return;
         case DialogueAction::Fail:
+            // The session outlives a refused command: the server is told goodbye rather than
+            // left with a dropped connection (RFC 5321, section 4.1.1.10).
+            if (SpeaksEhlo()) {
+                Connection_.Close(kQuitCommand);
+            }
             EndWithError(RefusalText());
             return;
         case DialogueAction::RefuseAddress:

@@ -340,7 +340,7 @@ std::vector<Conversation> Conversations() {
             S: 250-localhost
             S: 250-8BITMIME
             S: 250 smtputf8
-            C: MAIL FROM:<иван@xn--80a1acny.xn--p1ai> SMTPUTF8
+            C: MAIL FROM:<иван@xn--80a1acny.xn--p1ai> BODY=8BITMIME SMTPUTF8
             S: 250 ok
             C: RCPT TO:<мария@xn--e1afmkfd.xn--p1ai>
             S: 250 ok
