@@ -191,6 +191,8 @@ class SMTP {
     // Ends the dialogue: closes the connection at once, clears Busy, raises ErrorSend with text
     // and sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
     void EndWithError(const std::string& text);
+    // EndWithError after QUIT when the dialogue speaks EHLO.
+    void QuitWithError(const std::string& text);
     // Ends the dialogue without a report and destroys the socket at once, without waiting for
     // the server: after Sent, before ErrorSend, and before a new dialogue.
     void DropConnection();

@@ -98,12 +98,7 @@ void SMTP::Act(DialogueAction action) {
             Quit();
             return;
         case DialogueAction::Fail:
-            // The session outlives a refused command: the server is told goodbye rather than
-            // left with a dropped connection (RFC 5321, section 4.1.1.10).
-            if (SpeaksEhlo()) {
-                Connection_.Close(kQuitCommand);
-            }
-            EndWithError(RefusalText());
+            QuitWithError(RefusalText());
             return;
         case DialogueAction::RefuseAddress:
             RefuseAddress();
@@ -159,6 +154,15 @@ void SMTP::EndWithError(const std::string& text) {
     if (Phase_ == Phase::Idle) {
         SetStep(Step::Closed);
     }
+}
+
+// The session outlives a refusal: the server is told goodbye (RFC 5321, section 4.1.1.10)
+// rather than left with a dropped connection. The plain HELO dialogue drops it as it always has.
+void SMTP::QuitWithError(const std::string& text) {
+    if (SpeaksEhlo()) {
+        Connection_.Close(kQuitCommand);
+    }
+    EndWithError(text);
 }
 
 void SMTP::DropConnection() {

@@ -68,8 +68,7 @@ void SMTP::Authenticate(Step step, std::string command) {
 }
 
 void SMTP::RefuseAddress() {
-    Connection_.Close(kQuitCommand);
-    EndWithError(NoSmtpUtf8Text(*Message_.Envelope.Utf8Address));
+    QuitWithError(NoSmtpUtf8Text(*Message_.Envelope.Utf8Address));
 }
 
 }  // namespace quillpost

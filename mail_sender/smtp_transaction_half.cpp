@@ -20,7 +20,7 @@ void SMTP::BeginTransaction() {
     // RFC 1870: a message the server announces it will refuse does not go out.
     const uint64_t size = Message_.Text.size();
     if (Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
-        EndWithError(TooLargeText(size, *Capabilities_.SizeLimit));
+        QuitWithError(TooLargeText(size, *Capabilities_.SizeLimit));
         return;
     }
     SetStep(Step::SettingSender);

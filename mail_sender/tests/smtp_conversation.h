@@ -59,4 +59,7 @@ Conversation AuthenticatedPrefix(std::size_t count);
 // Conversations of replies in and out of turn (smtp_out_of_turn_conversations.cpp).
 std::vector<Conversation> RepliesInAndOutOfTurn();
 
+// Conversations with a server that offers PIPELINING (smtp_pipelined_conversations.cpp).
+std::vector<Conversation> PipelinedConversations();
+
 }  // namespace quillpost::testing

@@ -377,6 +377,9 @@ std::vector<Conversation> Conversations() {
     for (Conversation& turn : testing::RepliesInAndOutOfTurn()) {
         conversations.push_back(std::move(turn));
     }
+    for (Conversation& pipelined : testing::PipelinedConversations()) {
+        conversations.push_back(std::move(pipelined));
+    }
     return conversations;
 }
 
