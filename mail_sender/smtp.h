@@ -209,7 +209,7 @@ class SMTP {
     void RefuseAddress();
 
     // smtp_transaction_half.cpp: one message over the ready session, MAIL FROM to the reply to
-    // the end of data.
+    // the end of data; the envelope in one write when the server offers PIPELINING.
     void BeginTransaction();
     void NameNextRecipient();
     void StartData();

@@ -11,10 +11,6 @@ namespace quillpost {
 
 std::optional<std::string> WithAsciiDomain(std::string_view address) {
     const std::size_t at = address.rfind('@');
-    // The root's empty label ends no domain of a path (RFC 5321, section 4.1.2).
-    if (at != std::string_view::npos && address.size() > at + 1 && address.ends_with('.')) {
-        address.remove_suffix(1);
-    }
     if (at == std::string_view::npos || IsAscii(address.substr(at + 1))) {
         return std::string(address);
     }

@@ -9,9 +9,8 @@
 namespace quillpost {
 
 // The address with the domain after its last "@" written as A-labels ("иван@Пример.РФ" gives
-// "иван@xn--e1afmkfd.xn--p1ai"); the local part is left as it is, and a dot ending the domain
-// is dropped. An address whose domain is ASCII, or that has no "@", comes back otherwise byte for
-// byte. nullopt when the domain is no well-formed
+// "иван@xn--e1afmkfd.xn--p1ai"); the local part is left as it is. An address whose domain is
+// ASCII, or that has no "@", comes back byte for byte. nullopt when the domain is no well-formed
 // UTF-8 or IDNA refuses it.
 std::optional<std::string> WithAsciiDomain(std::string_view address);
 

@@ -49,12 +49,6 @@ TEST(AddressIdnaTest, AsciiAddressesStayByteForByte) {
     }
 }
 
-// The root's empty label has no place in a path; IDNA would keep it.
-TEST(AddressIdnaTest, TrailingDotOfTheDomainIsDropped) {
-    EXPECT_EQ(WithAsciiDomain("ivan@пример.рф."), "ivan@xn--e1afmkfd.xn--p1ai");
-    EXPECT_EQ(WithAsciiDomain("a@example.org."), "a@example.org");
-}
-
 TEST(AddressIdnaTest, DomainsThatIdnaRefusesGiveNothing) {
     for (const std::string address : {"a@☃.net", "a@-пример.рф", "a@пр--имер.рф", "a@xn--abc.рф",
                                       "a@при\xe2\x80\x8dмер.рф", "a@\xd0"}) {
