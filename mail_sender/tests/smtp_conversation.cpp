@@ -35,6 +35,16 @@ const std::vector<Exchange>& AuthenticatedDialogue() {
     return exchanges;
 }
 
+std::vector<Exchange> AuthenticatedDialogueOffering(const Lines& extensions, std::string mailFrom) {
+    std::vector<Exchange> exchanges = AuthenticatedDialogue();
+    Lines& ehloReply = exchanges[1].reply;
+    ehloReply = {"250-localhost"};
+    ehloReply.insert(ehloReply.end(), extensions.begin(), extensions.end());
+    ehloReply.push_back("250 AUTH LOGIN");
+    exchanges[4].client = {std::move(mailFrom)};
+    return exchanges;
+}
+
 const std::vector<Exchange>& PlainDialogue() {
     using enum Step;
     static const std::vector<Exchange> exchanges = {

@@ -13,26 +13,16 @@ namespace {
 
 using enum Step;
 
-// Up to the pipelined envelope for three recipients, after AUTH LOGIN.
-constexpr const char* kEnvelope = R"(
-    S: 220 ready
-    C: EHLO *
-    S: 250-localhost<CRLF>250-PIPELINING<CRLF>250-8BITMIME<CRLF>250 AUTH LOGIN
-    C: AUTH LOGIN
-    S: 334 VXNlcm5hbWU6
-    C: dXNlcg==
-    S: 334 UGFzc3dvcmQ6
-    C: c2VjcmV0
-    S: 235 ok
-    C: MAIL FROM:<sender@mail.test> BODY=8BITMIME
-    C: RCPT TO:<first@mail.test>
-    C: RCPT TO:<second@mail.test>
-    C: RCPT TO:<third@mail.test>
-    C: DATA
-)";
-
-const Lines kAuthenticated = {Status(Identifying), Status(Authenticating), Status(SendingLogin),
-                              Status(SendingPassword), Status(SettingSender)};
+// Up to the pipelined envelope for three recipients, after AUTH LOGIN, and what the host is
+// told meanwhile.
+Conversation Envelope() {
+    std::vector<Exchange> dialogue = AuthenticatedDialogueOffering(
+        {"250-PIPELINING", "250-8BITMIME"}, "MAIL FROM:<sender@mail.test> BODY=8BITMIME");
+    dialogue[4].client.insert(dialogue[4].client.end(),
+                              {"RCPT TO:<first@mail.test>", "RCPT TO:<second@mail.test>",
+                               "RCPT TO:<third@mail.test>", "DATA"});
+    return Prefix(dialogue, 5);
+}
 
 // The steps as the replies to the envelope are judged, without any command going out.
 const Lines kEnvelopeAccepted = {Status(SettingSender), Status(SettingSender),
@@ -41,12 +31,12 @@ const Lines kEnvelopeAccepted = {Status(SettingSender), Status(SettingSender),
 const Lines kSent = {Status(SendingMessage), Status(Quitting), Status(Closed), "sent"};
 
 Conversation Pipelined(std::string name, std::string replies, std::vector<Lines> events) {
-    Conversation conversation{.name = std::move(name),
-                              .transcript = kEnvelope + std::move(replies),
-                              .login = "user",
-                              .password = "secret",
-                              .mailTo = "first@mail.test; second@mail.test; third@mail.test"};
-    conversation.events = kAuthenticated;
+    Conversation conversation = Envelope();
+    conversation.name = std::move(name);
+    conversation.transcript += replies;
+    conversation.login = "user";
+    conversation.password = "secret";
+    conversation.mailTo = "first@mail.test; second@mail.test; third@mail.test";
     for (const Lines& part : events) {
         conversation.events.insert(conversation.events.end(), part.begin(), part.end());
     }
