@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "common/typed_value.h"
+#include "message/text_part.h"
 #include "message/wire_addresses.h"
 
 namespace quillpost {
@@ -12,8 +12,9 @@ namespace quillpost {
 struct OutgoingMessage {
     // The whole message; moved out to the socket when the server asks for the data.
     Bytes Text;
-    // Only the lines of Text before it can begin with "." (the Base64 parts after it cannot).
-    std::size_t TextPartEnd = 0;
+    // Where the text part stands; only the lines of Text before its end can begin with "." (the
+    // Base64 parts after it cannot).
+    TextPartPlace TextPart;
     WireAddresses Envelope;
     // The number of the preparation that made it.
     uint64_t Preparation = 0;

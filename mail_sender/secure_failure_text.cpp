@@ -6,11 +6,6 @@ std::string StartTlsRefusedText(std::string_view reply) {
     return "Сервер не начал шифрование в ответ на STARTTLS. Ответ сервера: " + std::string(reply);
 }
 
-std::string TooLargeText(uint64_t size, uint64_t limit) {
-    return "Письмо (" + std::to_string(size) + " байт) больше, чем принимает сервер (" +
-           std::to_string(limit) + " байт).";
-}
-
 std::string SecureConnectionFailedText(std::string_view step, std::string_view description) {
     return "Защищённое соединение не установлено на шаге «" + std::string(step) +
            "»: " + std::string(description);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,6 @@ inline constexpr std::string_view kNoPasswordLoginText =
 
 // A reply below 400 to STARTTLS other than 220.
 std::string StartTlsRefusedText(std::string_view reply);
-
-// The message is larger than the SIZE the server offers (RFC 1870).
-std::string TooLargeText(uint64_t size, uint64_t limit);
 
 // The TLS session failed; description is the socket control's text for it (the cause and the
 // certificate).

@@ -92,6 +92,11 @@ std::string NoSmtpUtf8Text(std::string_view address) {
            "» (он не поддерживает SMTPUTF8).";
 }
 
+std::string TooLargeText(uint64_t size, uint64_t limit) {
+    return "Письмо (" + std::to_string(size) + " байт) больше, чем принимает сервер (" +
+           std::to_string(limit) + " байт).";
+}
+
 std::string RecipientRefusedText(std::string_view address, std::string_view reply) {
     return "Сервер не принял получателя «" + std::string(address) + "»:\r\n" + std::string(reply);
 }

@@ -37,6 +37,9 @@ std::string EarlyReplyText(std::string_view step, std::string_view reply);
 // A server that does not offer SMTPUTF8 for an address (as typed) that needs it.
 std::string NoSmtpUtf8Text(std::string_view address);
 
+// The message is larger than the SIZE the server offers (RFC 1870).
+std::string TooLargeText(uint64_t size, uint64_t limit);
+
 // A refusal of a recipient (as typed): the address, then the server's whole reply.
 std::string RecipientRefusedText(std::string_view address, std::string_view reply);
 

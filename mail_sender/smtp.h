@@ -196,6 +196,8 @@ class SMTP {
     // Ends the dialogue: closes the connection at once, clears Busy, raises ErrorSend with text
     // and sets "Соединение закрыто" (unless the host's handler started a new send meanwhile).
     void EndWithError(const std::string& text);
+    // EndWithError after QUIT when the dialogue speaks EHLO.
+    void QuitWithError(const std::string& text);
     // Ends the dialogue without a report and destroys the socket at once, without waiting for
     // the server: after Sent, before ErrorSend, and before a new dialogue.
     void DropConnection();
@@ -212,9 +214,10 @@ class SMTP {
     void RefuseAddress();
 
     // smtp_transaction_half.cpp: one message over the ready session, MAIL FROM to the reply to
-    // the end of data.
+    // the end of data; the envelope in one write when the server offers PIPELINING.
     void BeginTransaction();
     void NameNextRecipient();
+    void StartData();
     void SendMessageText();
     void Quit();
     // The command as the envelope needs it: UTF-8 bytes when SMTPUTF8 is used, else text.

@@ -48,7 +48,15 @@ void ReadLine(std::string_view line, SmtpCapabilities& capabilities) {
             capabilities.AuthPlain |= SameWord(words[i], "PLAIN");
             capabilities.AuthLogin |= SameWord(words[i], "LOGIN");
         }
-    } else if (SameWord(words[0], "SIZE") && words.size() > 1) {
+    } else if (SameWord(words[0], "PIPELINING")) {
+        capabilities.Pipelining = true;
+    } else if (SameWord(words[0], "8BITMIME")) {
+        capabilities.EightBitMime = true;
+    } else if (SameWord(words[0], "SIZE")) {
+        capabilities.Size = true;
+        if (words.size() < 2) {
+            return;
+        }
         uint64_t limit = 0;
         const std::string_view digits = words[1];
         const auto [end, error] =

@@ -26,12 +26,31 @@ std::string HeloCommand(std::string_view localHostName) {
     return Command("HELO ", localHostName, "");
 }
 
-std::string EhloCommand(std::string_view localHostName) {
-    return Command("EHLO ", localHostName, "");
+std::string EhloCommand(std::string_view clientName) {
+    return Command("EHLO ", clientName, "");
 }
 
-std::string MailFromCommand(std::string_view sender, EnvelopeText text) {
-    return Command("MAIL FROM: <", sender, text == EnvelopeText::Utf8 ? "> SMTPUTF8" : ">");
+std::string ClientName(std::string_view hostName, std::string_view localAddress) {
+    const bool dotted = hostName.find_first_not_of("0123456789.") == std::string_view::npos;
+    if (hostName.find('.') != std::string_view::npos && !dotted) {
+        return std::string(hostName);
+    }
+    return "[" + std::string(localAddress) + "]";
+}
+
+std::string MailFromCommand(std::string_view sender, EnvelopeText text,
+                            std::optional<uint64_t> size, BodyType body) {
+    std::string parameters = ">";
+    if (size) {
+        parameters += " SIZE=" + std::to_string(*size);
+    }
+    if (body == BodyType::EightBitMime) {
+        parameters += " BODY=8BITMIME";
+    }
+    if (text == EnvelopeText::Utf8) {
+        parameters += " SMTPUTF8";
+    }
+    return Command("MAIL FROM:<", sender, parameters);
 }
 
 std::string RcptToCommand(std::string_view recipient) {

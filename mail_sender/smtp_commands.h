@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,21 @@ inline constexpr std::string_view kQuitCommand = "QUIT\r\n";
 inline constexpr std::string_view kStartTlsCommand = "STARTTLS\r\n";
 
 std::string HeloCommand(std::string_view localHostName);
-std::string EhloCommand(std::string_view localHostName);
+std::string EhloCommand(std::string_view clientName);
+// The name EHLO gives (RFC 5321, section 4.1.4): the host name when it is fully qualified (holds
+// a dot and is no dotted address), else the address literal of the connection's local address.
+std::string ClientName(std::string_view hostName, std::string_view localAddress);
 // Whether the envelope carries addresses in UTF-8 (RFC 6531, section 3.4).
 enum class EnvelopeText { Ascii, Utf8 };
+// Whether the message is declared as 8-bit MIME (RFC 6152).
+enum class BodyType { Unstated, EightBitMime };
 
-// "MAIL FROM: <" with a space after the colon; " SMTPUTF8" after the address for UTF-8.
-std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii);
+// "MAIL FROM:<" and the sender without a space before the path (RFC 5321, section 4.1.2), then
+// " SIZE=" and the message's size when given (RFC 1870), " BODY=8BITMIME" for an 8-bit body and
+// " SMTPUTF8" for UTF-8.
+std::string MailFromCommand(std::string_view sender, EnvelopeText text = EnvelopeText::Ascii,
+                            std::optional<uint64_t> size = std::nullopt,
+                            BodyType body = BodyType::Unstated);
 // "RCPT TO:<" without one.
 std::string RcptToCommand(std::string_view recipient);
 // The initial response of RFC 4616: NUL, login, NUL, password, in UTF-8 as given, in Base64.

@@ -43,11 +43,11 @@ enum class DialogueAction {
     SendLogin,          // the Base64 login line
     SendPassword,       // the Base64 password line
     SetSender,          // MAIL FROM: the transaction begins
-    SetRecipient,       // RCPT TO for the next recipient
-    StartData,          // DATA
+    SetRecipient,       // RCPT TO for the next recipient (gone already when pipelined)
+    StartData,          // DATA (gone already when pipelined)
     SendMessage,        // the message, then the end of data
     Quit,               // QUIT, close, Sent
-    Fail,               // ErrorSend with the reply, close
+    Fail,               // QUIT when speaking EHLO, ErrorSend with the reply, close
     RefuseAddress,      // QUIT, then ErrorSend: the server cannot take an address in UTF-8
     StartTlsMissing,    // ErrorSend: STARTTLS was chosen and the server does not offer it
     StartTlsRefused,    // ErrorSend: a reply below 400 to STARTTLS but 220

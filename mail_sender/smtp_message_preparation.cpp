@@ -108,14 +108,14 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     const uint64_t preparation = ++Preparations_;
     // Whether a preparation started after this one has stored its message.
     const auto superseded = [this, preparation] { return Message_.Preparation > preparation; };
-    std::size_t textPartEnd = 0;
+    TextPartPlace textPart;
     // The work has copies of everything it reads: a handler may change the properties meanwhile.
-    auto compose = [&textPartEnd, name = MailFromName, from = addresses.Sender.Wire,
+    auto compose = [&textPart, name = MailFromName, from = addresses.Sender.Wire,
                     toName = MailToName, envelope = addresses.WireRecipients(),
                     subject = MailSubject, body = MailBody, priority = MailPriority,
                     attachments = Attachments] {
         return ComposeMessage(name, from, toName, envelope, subject, body, priority, attachments,
-                              &textPartEnd);
+                              &textPart);
     };
     Bytes message;
     try {
@@ -129,7 +129,7 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     if (superseded()) {
         return std::nullopt;
     }
-    Message_ = {std::move(message), textPartEnd, std::move(addresses), preparation};
+    Message_ = {std::move(message), textPart, std::move(addresses), preparation};
     // A dialogue under way names the rebuilt recipients from the first.
     NextRecipient_ = 0;
     return std::nullopt;

@@ -89,8 +89,7 @@ void SMTP::Act(DialogueAction action) {
             NameNextRecipient();
             return;
         case DialogueAction::StartData:
-            SetStep(Step::StartingData);
-            Connection_.Command(std::string(kDataCommand), kCommandReplyLimit);
+            StartData();
             return;
         case DialogueAction::SendMessage:
             SendMessageText();
@@ -99,7 +98,7 @@ void SMTP::Act(DialogueAction action) {
             Quit();
             return;
         case DialogueAction::Fail:
-            EndWithError(RefusalText());
+            QuitWithError(RefusalText());
             return;
         case DialogueAction::RefuseAddress:
             RefuseAddress();
@@ -158,6 +157,15 @@ void SMTP::EndWithError(const std::string& text) {
     if (Phase_ == Phase::Idle) {
         SetStep(Step::Closed);
     }
+}
+
+// The session outlives a refusal: the server is told goodbye (RFC 5321, section 4.1.1.10)
+// rather than left with a dropped connection. The plain HELO dialogue drops it as it always has.
+void SMTP::QuitWithError(const std::string& text) {
+    if (SpeaksEhlo()) {
+        Connection_.Close(kQuitCommand);
+    }
+    EndWithError(text);
 }
 
 void SMTP::DropConnection() {

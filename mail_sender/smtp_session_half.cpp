@@ -30,8 +30,11 @@ void SMTP::StartImplicitTls() {
 void SMTP::Identify() {
     SetStep(Step::Identifying);
     Capabilities_ = {};
-    const std::string& name = Winsock1().LocalHostName();
-    Connection_.Command(SpeaksEhlo() ? EhloCommand(name) : HeloCommand(name), kCommandReplyLimit);
+    const Winsock& control = Winsock1();
+    Connection_.Command(SpeaksEhlo()
+                            ? EhloCommand(ClientName(control.LocalHostName(), control.LocalIP()))
+                            : HeloCommand(control.LocalHostName()),
+                        kCommandReplyLimit);
 }
 
 void SMTP::RequestTls() {
@@ -65,8 +68,7 @@ void SMTP::Authenticate(Step step, std::string command) {
 }
 
 void SMTP::RefuseAddress() {
-    Connection_.Close(kQuitCommand);
-    EndWithError(NoSmtpUtf8Text(*Message_.Envelope.Utf8Address));
+    QuitWithError(NoSmtpUtf8Text(*Message_.Envelope.Utf8Address));
 }
 
 }  // namespace quillpost

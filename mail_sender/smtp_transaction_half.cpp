@@ -1,32 +1,49 @@
-#include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
 
 // The transaction half of the dialogue: one message over a ready session, from MAIL FROM to the
-// server's reply to the end of data (RFC 5321, section 3.3).
+// server's reply to the end of data (RFC 5321, section 3.3). The capabilities come from the reply
+// to EHLO; after HELO there are none, and the plain dialogue goes as it always has.
 namespace quillpost {
 
+// A server that offers PIPELINING (RFC 2920) gets MAIL FROM, every RCPT TO and DATA in one write.
+// Their replies then come in order and are judged one by one as without it: the steps and the
+// recipient cursor advance as if each command had followed the reply before, and the first
+// refusal ends the transaction, so a 354 that may follow it is never acted on.
 void SMTP::BeginTransaction() {
-    // RFC 1870: a message the server announces it will refuse does not go out. The plain
-    // dialogue sends as it always has and leaves that to the server's reply.
+    // Without 8BITMIME the server takes 7-bit data only (RFC 6152).
+    const bool eightBit = Message_.TextPart.EightBit || Message_.Envelope.Utf8Address.has_value();
+    if (Message_.TextPart.EightBit && SpeaksEhlo() && !Capabilities_.EightBitMime) {
+        RecodeTextPartQuotedPrintable(Message_.Text, Message_.TextPart);
+    }
+    // RFC 1870: a message the server announces it will refuse does not go out.
     const uint64_t size = Message_.Text.size();
-    if (Security != Security::None && Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
-        EndWithError(TooLargeText(size, *Capabilities_.SizeLimit));
+    if (Capabilities_.SizeLimit && size > *Capabilities_.SizeLimit) {
+        QuitWithError(TooLargeText(size, *Capabilities_.SizeLimit));
         return;
     }
     SetStep(Step::SettingSender);
     NextRecipient_ = 0;
-    const EnvelopeText text =
-        Message_.Envelope.Utf8Address ? EnvelopeText::Utf8 : EnvelopeText::Ascii;
-    Connection_.Command(EnvelopeCommand(MailFromCommand(Message_.Envelope.Sender.Wire, text)),
-                        kCommandReplyLimit);
+    const WireAddresses& envelope = Message_.Envelope;
+    std::string commands = MailFromCommand(
+        envelope.Sender.Wire, envelope.Utf8Address ? EnvelopeText::Utf8 : EnvelopeText::Ascii,
+        Capabilities_.Size ? std::optional(size) : std::nullopt,
+        eightBit && Capabilities_.EightBitMime ? BodyType::EightBitMime : BodyType::Unstated);
+    if (Capabilities_.Pipelining) {
+        for (const WireAddress& recipient : envelope.Recipients) {
+            commands += RcptToCommand(recipient.Wire);
+        }
+        commands += kDataCommand;
+    }
+    Connection_.Command(EnvelopeCommand(std::move(commands)), kCommandReplyLimit);
 }
 
 // The envelope is never empty: a message without a recipient is refused before connecting.
 void SMTP::NameNextRecipient() {
     const auto& recipients = Message_.Envelope.Recipients;
-    if (!Connection_.Command(EnvelopeCommand(RcptToCommand(recipients[NextRecipient_].Wire)),
+    if (!Capabilities_.Pipelining &&
+        !Connection_.Command(EnvelopeCommand(RcptToCommand(recipients[NextRecipient_].Wire)),
                              kCommandReplyLimit)) {
         return;
     }
@@ -34,9 +51,16 @@ void SMTP::NameNextRecipient() {
     SetStep(NextRecipient_ < recipients.size() ? Step::SettingSender : Step::SettingRecipient);
 }
 
+void SMTP::StartData() {
+    SetStep(Step::StartingData);
+    if (!Capabilities_.Pipelining) {
+        Connection_.Command(std::string(kDataCommand), kCommandReplyLimit);
+    }
+}
+
 void SMTP::SendMessageText() {
     SetStep(Step::SendingMessage);
-    std::vector<Bytes> pieces = DotStuffedPieces(std::move(Message_.Text), Message_.TextPartEnd);
+    std::vector<Bytes> pieces = DotStuffedPieces(std::move(Message_.Text), Message_.TextPart.End);
     Message_.Text.clear();
     Connection_.Data(std::move(pieces));
 }

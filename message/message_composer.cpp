@@ -146,7 +146,7 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
                      const std::string& /*recipientDisplayName*/,
                      const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
-                     const std::vector<std::string>& attachments, std::size_t* textPartEnd) {
+                     const std::vector<std::string>& attachments, TextPartPlace* textPart) {
     std::vector<AttachmentFile> files;
     files.reserve(attachments.size());
     for (const std::string& path : attachments) {
@@ -184,8 +184,11 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     Append(message, head);
     Append(message, text.Text);
     Append(message, kBodyEnd);
-    if (textPartEnd != nullptr) {
-        *textPartEnd = message.size();
+    if (textPart != nullptr) {
+        // The head ends with the label, a line end and the empty line before the body.
+        const std::size_t bodyAt = head.size();
+        *textPart = {bodyAt - text.TransferEncoding.size() - 4, bodyAt, bodyAt + text.Text.size(),
+                     message.size(), text.TransferEncoding == "8bit"};
     }
     ParallelAttachmentEncoder attachmentLines;
     for (std::size_t i = 0; i < files.size(); ++i) {

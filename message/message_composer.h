@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/typed_value.h"
+#include "message/text_part.h"
 
 namespace quillpost {
 
@@ -26,15 +27,15 @@ namespace quillpost {
 // Every attachment is opened before anything is built, and the message is built in one buffer
 // of its final size, the attachments encoded straight from their files (large ones on several
 // threads). Throws AttachmentError when an attachment cannot be read, and MessageError when an
-// address is too long for a header line; no message is produced then. When textPartEnd is given
-// it receives where the text part ends: only the lines before it can begin with "."; the
+// address is too long for a header line; no message is produced then. When textPart is given it
+// receives where the text part stands: only the lines before its end can begin with "."; the
 // attachment parts after it never have such a line.
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
                      const std::string& recipientDisplayName,
                      const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
                      const std::vector<std::string>& attachments,
-                     std::size_t* textPartEnd = nullptr);
+                     TextPartPlace* textPart = nullptr);
 
 // The Base64 of the text's bytes in the system's 8-bit code page, in one line.
 std::string EncodeTextBase64(const std::string& text);

@@ -8,8 +8,18 @@
 namespace quillpost {
 namespace {
 
+// The root's empty label ends no domain of a path (RFC 5321, section 4.1.2): a typed trailing
+// dot is dropped before IDNA, which would keep it.
+std::string_view WithoutTrailingDot(std::string_view address) {
+    const std::size_t at = address.rfind('@');
+    if (at != std::string_view::npos && address.size() > at + 2 && address.ends_with('.')) {
+        address.remove_suffix(1);
+    }
+    return address;
+}
+
 WireAddress ToWire(const std::string& typed) {
-    std::optional<std::string> wire = WithAsciiDomain(typed);
+    std::optional<std::string> wire = WithAsciiDomain(WithoutTrailingDot(typed));
     if (!wire) {
         throw AddressError(typed);
     }

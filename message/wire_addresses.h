@@ -7,8 +7,8 @@
 
 namespace quillpost {
 
-// An address as the user typed it and as the wire carries it: the domain as A-labels, the local
-// part as it is.
+// An address as the user typed it and as the wire carries it: the domain as A-labels without a
+// trailing dot, the local part as it is.
 struct WireAddress {
     std::string Typed;
     std::string Wire;

@@ -318,9 +318,12 @@ bool ScriptedSmtpServer::StartTls(int connection, std::string_view how) {
 
 void ScriptedSmtpServer::ReadUntilClosed(int connection) {
     std::string line;
-    while (ReadLine(connection, line)) {
+    // A client that ends the session says goodbye first, whether or not the script has it.
+    for (bool first = true; ReadLine(connection, line); first = false) {
         Record("C: " + Visible(line));
-        Mismatch("the client sent more than the script");
+        if (!first || line != "QUIT\r\n") {
+            Mismatch("the client sent more than the script");
+        }
     }
     if (!line.empty()) {
         Record("C: " + Visible(line));

@@ -36,8 +36,9 @@ namespace quillpost::testing {
 //               other-name, self-signed, untrusted); "T: name tls1.0" offers only TLS 1.0;
 //               "T: name refused" expects the client to refuse the handshake and say no more
 // After the last step the server reads until the client closes; whatever the client still sends
-// there is a mismatch. Runs on a thread of its own with blocking sockets, which close on exec so
-// that a program under test started as a child holds none of them.
+// there is a mismatch, but for one QUIT first (a script that asserts the QUIT names it). Runs on a
+// thread of its own with blocking sockets, which close on exec so that a program under test started
+// as a child holds none of them.
 class ScriptedSmtpServer {
   public:
     // Listens on 127.0.0.1 with a port the system chooses and plays the script for the first

@@ -211,7 +211,7 @@ std::string UpToDataThen(const std::string& rest) {
         S: 220 ready
         C: HELO *
         S: 250 hello
-        C: MAIL FROM: <s@example.org>
+        C: MAIL FROM:<s@example.org>
         S: 250 ok
         C: RCPT TO:<a@example.org>
         S: 250 ok

@@ -46,5 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"250-mail.example SMTPUTF8\r\n250 SMTPUTF8X\r\n", false, false, false, std::nullopt,
              false}));
 
+// What the envelope is written for: PIPELINING (RFC 2920), 8BITMIME (RFC 6152) and SIZE with or
+// without a limit (RFC 1870).
+TEST(CapabilitiesTest, EnvelopeExtensionsAreRead) {
+    const SmtpCapabilities all =
+        ParseCapabilities("250-mail.example\r\n250-pipelining\r\n250-8BITMIME\r\n250 SIZE\r\n");
+    EXPECT_TRUE(all.Pipelining);
+    EXPECT_TRUE(all.EightBitMime);
+    EXPECT_TRUE(all.Size);
+    EXPECT_EQ(all.SizeLimit, std::nullopt);
+    const SmtpCapabilities none =
+        ParseCapabilities("250-mail.example PIPELINING 8BITMIME\r\n250 PIPELININGX\r\n");
+    EXPECT_FALSE(none.Pipelining);
+    EXPECT_FALSE(none.EightBitMime);
+    EXPECT_FALSE(none.Size);
+    EXPECT_TRUE(ParseCapabilities("250-a\r\n250 SIZE 0\r\n").Size);
+}
+
 }  // namespace
 }  // namespace quillpost

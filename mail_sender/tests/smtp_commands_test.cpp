@@ -19,11 +19,26 @@ std::string Joined(const std::vector<Bytes>& pieces) {
     return all;
 }
 
+// EHLO's name: a fully qualified one, else the address literal (RFC 5321, section 4.1.4).
+TEST(SmtpCommandsTest, ClientNameIsFullyQualifiedOrAnAddressLiteral) {
+    EXPECT_EQ(ClientName("mail.example.org", "192.0.2.7"), "mail.example.org");
+    EXPECT_EQ(ClientName("localhost", "127.0.0.1"), "[127.0.0.1]");
+    EXPECT_EQ(ClientName("vm", "127.0.0.1"), "[127.0.0.1]");
+    EXPECT_EQ(ClientName("127.0.0.1", "127.0.0.1"), "[127.0.0.1]");
+    EXPECT_EQ(ClientName("", "10.0.0.2"), "[10.0.0.2]");
+}
+
 TEST(SmtpCommandsTest, CommandsAreByteExact) {
     EXPECT_EQ(HeloCommand("host.local"), "HELO host.local\r\n");
     EXPECT_EQ(EhloCommand("host.local"), "EHLO host.local\r\n");
-    EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM: <a@b.c>\r\n");
-    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8), "MAIL FROM: <и@b.c> SMTPUTF8\r\n");
+    EXPECT_EQ(MailFromCommand("a@b.c"), "MAIL FROM:<a@b.c>\r\n");
+    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8), "MAIL FROM:<и@b.c> SMTPUTF8\r\n");
+    EXPECT_EQ(MailFromCommand("a@b.c", EnvelopeText::Ascii, 1234),
+              "MAIL FROM:<a@b.c> SIZE=1234\r\n");
+    EXPECT_EQ(MailFromCommand("и@b.c", EnvelopeText::Utf8, 0, BodyType::EightBitMime),
+              "MAIL FROM:<и@b.c> SIZE=0 BODY=8BITMIME SMTPUTF8\r\n");
+    EXPECT_EQ(MailFromCommand("a@b.c", EnvelopeText::Ascii, std::nullopt, BodyType::EightBitMime),
+              "MAIL FROM:<a@b.c> BODY=8BITMIME\r\n");
     EXPECT_EQ(RcptToCommand("d@e.f"), "RCPT TO:<d@e.f>\r\n");
     EXPECT_EQ(RcptToCommand(""), "RCPT TO:<>\r\n");
     EXPECT_EQ(kAuthLoginCommand, "AUTH LOGIN\r\n");

@@ -17,11 +17,13 @@ const std::vector<Exchange>& AuthenticatedDialogue() {
     using enum Step;
     static const std::vector<Exchange> exchanges = {
         {{"220 localhost ready"}, {"EHLO *"}, {Status(Identifying)}},
-        {{"250-localhost", "250 AUTH LOGIN"}, {"AUTH LOGIN"}, {Status(Authenticating)}},
+        {{"250-localhost", "250-8BITMIME", "250 AUTH LOGIN"},
+         {"AUTH LOGIN"},
+         {Status(Authenticating)}},
         {{"334 VXNlcm5hbWU6"}, {"dXNlcg=="}, {Status(SendingLogin)}},
         {{"334 UGFzc3dvcmQ6"}, {"c2VjcmV0"}, {Status(SendingPassword)}},
         {{"235 2.7.0 Authentication successful"},
-         {"MAIL FROM: <sender@mail.test>"},
+         {"MAIL FROM:<sender@mail.test> BODY=8BITMIME"},
          {Status(SettingSender)}},
         {{"250 sender ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
         {{"250 first ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
@@ -33,11 +35,21 @@ const std::vector<Exchange>& AuthenticatedDialogue() {
     return exchanges;
 }
 
+std::vector<Exchange> AuthenticatedDialogueOffering(const Lines& extensions, std::string mailFrom) {
+    std::vector<Exchange> exchanges = AuthenticatedDialogue();
+    Lines& ehloReply = exchanges[1].reply;
+    ehloReply = {"250-localhost"};
+    ehloReply.insert(ehloReply.end(), extensions.begin(), extensions.end());
+    ehloReply.push_back("250 AUTH LOGIN");
+    exchanges[4].client = {std::move(mailFrom)};
+    return exchanges;
+}
+
 const std::vector<Exchange>& PlainDialogue() {
     using enum Step;
     static const std::vector<Exchange> exchanges = {
         {{"220 ready"}, {"HELO *"}, {Status(Identifying)}},
-        {{"250 hello"}, {"MAIL FROM: <sender@mail.test>"}, {Status(SettingSender)}},
+        {{"250 hello"}, {"MAIL FROM:<sender@mail.test>"}, {Status(SettingSender)}},
         {{"250 ok"}, {"RCPT TO:<first@mail.test>"}, {Status(SettingSender)}},
         {{"250 ok"}, {"RCPT TO:<second@mail.test>"}, {Status(SettingRecipient)}},
         {{"250 ok"}, {"DATA"}, {Status(StartingData)}},

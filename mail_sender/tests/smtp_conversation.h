@@ -44,6 +44,9 @@ struct Exchange {
 // The dialogue with login "user", password "secret" and two recipients, exchange by exchange,
 // ending with the 221 to QUIT.
 const std::vector<Exchange>& AuthenticatedDialogue();
+// The authenticated dialogue with the reply to EHLO offering the extensions (lines such as
+// "250-SIZE 100") before AUTH LOGIN, and the client's MAIL FROM as given.
+std::vector<Exchange> AuthenticatedDialogueOffering(const Lines& extensions, std::string mailFrom);
 // The dialogue without authentication for the two recipients of Conversation, up to QUIT.
 const std::vector<Exchange>& PlainDialogue();
 
@@ -58,5 +61,8 @@ Conversation AuthenticatedPrefix(std::size_t count);
 
 // Conversations of replies in and out of turn (smtp_out_of_turn_conversations.cpp).
 std::vector<Conversation> RepliesInAndOutOfTurn();
+
+// Conversations with a server that offers PIPELINING (smtp_pipelined_conversations.cpp).
+std::vector<Conversation> PipelinedConversations();
 
 }  // namespace quillpost::testing

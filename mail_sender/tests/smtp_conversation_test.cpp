@@ -60,7 +60,7 @@ std::vector<Conversation> Conversations() {
             S: 220 localhost ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<first@mail.test>
             S: 250 ok
@@ -81,7 +81,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<only@mail.test>
             S: 251 user not local; will forward
@@ -101,7 +101,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<first@mail.test>
             S: 251 will forward
@@ -122,7 +122,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 554 stop here
          )",
          .events = {Status(Identifying), Status(SettingSender), "error: 554 stop here\r\n",
@@ -167,11 +167,11 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 220 ready again
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<only@mail.test>
             S: 421 enough
@@ -205,7 +205,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 252 cannot verify
          )",
          .events = {Status(Identifying), Status(SettingSender),
@@ -230,7 +230,7 @@ std::vector<Conversation> Conversations() {
             S: 220 localhost second line
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 450 try later
          )",
          .events = {Status(Identifying), Status(SettingSender), "error: 450 try later\r\n",
@@ -242,7 +242,7 @@ std::vector<Conversation> Conversations() {
             S: 25\
             S: 0 hel\
             S: lo
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 5\
             S: 50 no
          )",
@@ -253,7 +253,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<only@mail.test>
             S: 550-mailbox unavailable
@@ -269,7 +269,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<only@mail.test>
             S: 250 ok
@@ -290,7 +290,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<>
             S: 553 no
@@ -303,7 +303,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<first@mail.test>
             S: 250 ok
@@ -319,7 +319,7 @@ std::vector<Conversation> Conversations() {
             S: 220 ready
             C: HELO *
             S: 250 hello
-            C: MAIL FROM: <info@xn--e1afmkfd.xn--p1ai>
+            C: MAIL FROM:<info@xn--e1afmkfd.xn--p1ai>
             S: 250 ok
             C: RCPT TO:<ivan@xn--80a1acny.xn--p1ai>
             S: 250 ok
@@ -340,7 +340,7 @@ std::vector<Conversation> Conversations() {
             S: 250-localhost
             S: 250-8BITMIME
             S: 250 smtputf8
-            C: MAIL FROM: <иван@xn--80a1acny.xn--p1ai> SMTPUTF8
+            C: MAIL FROM:<иван@xn--80a1acny.xn--p1ai> BODY=8BITMIME SMTPUTF8
             S: 250 ok
             C: RCPT TO:<мария@xn--e1afmkfd.xn--p1ai>
             S: 250 ok
@@ -376,6 +376,9 @@ std::vector<Conversation> Conversations() {
     }
     for (Conversation& turn : testing::RepliesInAndOutOfTurn()) {
         conversations.push_back(std::move(turn));
+    }
+    for (Conversation& pipelined : testing::PipelinedConversations()) {
+        conversations.push_back(std::move(pipelined));
     }
     return conversations;
 }

@@ -35,7 +35,7 @@ using testing::SmtpEventLog;
 std::string UpTo(int step) {
     const char* const exchanges[] = {
         "S: 220 ready\nC: HELO *\n",
-        "S: 250 hello\nC: MAIL FROM: <sender@mail.test>\n",
+        "S: 250 hello\nC: MAIL FROM:<sender@mail.test>\n",
         "S: 250 ok\nC: RCPT TO:<only@mail.test>\n",
         "S: 250 ok\nC: DATA\n",
         "S: 354 go ahead\nC: <message>\n",

@@ -130,7 +130,7 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
         S: 220 ready
         C: HELO *
         S: 250 hello
-        C: MAIL FROM: <sender@mail.test>
+        C: MAIL FROM:<sender@mail.test>
         S: 250 ok
         C: RCPT TO:<other@mail.test>
         S: 550 no
@@ -165,7 +165,7 @@ constexpr const char* kOneRecipientAccepted = R"(
     S: 220 ready
     C: HELO *
     S: 250 hello
-    C: MAIL FROM: <sender@mail.test>
+    C: MAIL FROM:<sender@mail.test>
     S: 250 ok
     C: RCPT TO:<only@mail.test>
     S: 250 ok

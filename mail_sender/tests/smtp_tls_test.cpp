@@ -297,7 +297,7 @@ TEST(SmtpTls, AServerThatLeavesMidMessageEndsTheSendOnce) {
             S: 220 mail.test
             C: EHLO *
             S: 250 mail.test
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<first@mail.test>
             S: 250 ok
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
             S: 334 UGFzc3dvcmQ6
             C: c2VjcmV0
             S: 235 ok
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 250 ok
             C: RCPT TO:<first@mail.test>
             S: 250 ok
@@ -481,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
             S: 250-mail.test<CRLF>250 AUTH LOGIN PLAIN
             C: AUTH PLAIN AHVzZXIAc2VjcmV0
             S: 235 ok
-            C: MAIL FROM: <sender@mail.test>
+            C: MAIL FROM:<sender@mail.test>
             S: 550 no
         )",
                                "550 no"}),

@@ -435,9 +435,10 @@ TEST_F(MessageComposerTest, LargeAttachmentGivesTheWrappedBase64OfTheWholeFile) 
 TEST_F(MessageComposerTest, TextPartEndIsWhereTheFirstAttachmentPartStarts) {
     for (const std::vector<std::string>& attachments :
          {std::vector<std::string>{}, {folder_.Write("a.txt", "a")}}) {
-        std::size_t textPartEnd = 0;
+        TextPartPlace textPart;
         const Bytes bytes = ComposeMessage("Q", "q@localhost", "", {"a@b.c"}, "S", "Hi\n.dot", 3,
-                                           attachments, &textPartEnd);
+                                           attachments, &textPart);
+        const std::size_t textPartEnd = textPart.End;
         const std::string text(bytes.begin(), bytes.end());
         ASSERT_LE(textPartEnd, text.size());
         EXPECT_EQ(text.substr(textPartEnd - 10, 10), "\r\n.dot\r\n\r\n");

@@ -15,6 +15,15 @@ TEST(WireAddressesTest, DomainsGoOutAsALabelsAndAsciiStaysAsTyped) {
     EXPECT_EQ(addresses.Utf8Address, std::nullopt);
 }
 
+// The root's empty label has no place in a path; IDNA would keep it.
+TEST(WireAddressesTest, TrailingDotOfADomainIsDropped) {
+    const WireAddresses addresses = ToWireAddresses("a@example.org.", {"ivan@пример.рф.", "b@."});
+    EXPECT_EQ(addresses.Sender.Wire, "a@example.org");
+    EXPECT_EQ(addresses.Recipients[0].Wire, "ivan@xn--e1afmkfd.xn--p1ai");
+    EXPECT_EQ(addresses.Recipients[0].Typed, "ivan@пример.рф.");
+    EXPECT_EQ(addresses.Recipients[1].Wire, "b@.");
+}
+
 TEST(WireAddressesTest, TheFirstLocalPartBeyondAsciiNeedsSmtpUtf8) {
     EXPECT_EQ(ToWireAddresses("иван@почта.рф", {"пётр@b.c"}).Utf8Address, "иван@почта.рф");
     EXPECT_EQ(ToWireAddresses("a@b.c", {"a@b.c", "пётр@пример.рф", "анна@b.c"}).Utf8Address,
