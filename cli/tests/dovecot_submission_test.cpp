@@ -20,27 +20,13 @@ class DovecotSubmissionTest : public ::testing::Test {
     }
 
     ChildProcess::Result Send(uint16_t port, const std::string& mode,
-                              std::vector<std::string> more = {}) const {
-        std::vector<std::string> options{"--no-settings",
-                                         "--server",
-                                         "127.0.0.1",
-                                         "--port",
-                                         std::to_string(port),
-                                         "--tls",
-                                         mode,
-                                         "--cafile",
-                                         TestCertificates::Get().Authority(),
-                                         "--login",
-                                         "user@example.org",
-                                         "--password-file",
-                                         "-",
-                                         "--from",
-                                         "ivan@example.org",
-                                         "--to",
-                                         "petr@example.org",
-                                         "--subject",
-                                         "Привет"};
-        options.insert(options.end(), more.begin(), more.end());
+                              const std::vector<std::string>& more = {}) const {
+        const std::vector<std::string> options =
+            Joined(Joined(ServerOptions(port),
+                          {"--tls", mode, "--cafile", TestCertificates::Get().Authority(),
+                           "--login", "user@example.org", "--password-file", "-", "--from",
+                           "ivan@example.org", "--to", "petr@example.org", "--subject", "Привет"}),
+                   more);
         return RunSender(options, home_.Path(), "secret\n");
     }
 

@@ -13,16 +13,6 @@
 namespace quillpost::testing {
 namespace {
 
-std::vector<std::string> ServerOptions(uint16_t port) {
-    return {"--no-settings", "--server", "127.0.0.1", "--port", std::to_string(port)};
-}
-
-std::vector<std::string> Joined(std::vector<std::string> first,
-                                const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 // The progress lines of a dialogue without authentication and with the given recipients.
 std::string ProgressWithoutAuthentication(int recipients) {
     std::string lines = "[1/9] Идентификация\n";

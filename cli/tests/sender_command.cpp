@@ -15,4 +15,14 @@ ChildProcess::Result RunSender(const std::vector<std::string>& options,
     return ChildProcess(arguments, HomeEnvironment(home)).Finish(input);
 }
 
+std::vector<std::string> ServerOptions(uint16_t port) {
+    return {"--no-settings", "--server", "127.0.0.1", "--port", std::to_string(port)};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 }  // namespace quillpost::testing

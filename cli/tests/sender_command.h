@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,5 +17,12 @@ std::map<std::string, std::string> HomeEnvironment(const std::filesystem::path& 
 // writes input to its standard input and waits for it to exit.
 ChildProcess::Result RunSender(const std::vector<std::string>& options,
                                const std::filesystem::path& home, const std::string& input = "");
+
+// The options that send to 127.0.0.1 on port with no stored settings.
+std::vector<std::string> ServerOptions(uint16_t port);
+
+// first followed by second.
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second);
 
 }  // namespace quillpost::testing

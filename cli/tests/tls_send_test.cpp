@@ -11,20 +11,11 @@ namespace {
 
 using TlsStart = CaptureSmtpServer::TlsStart;
 
-std::vector<std::string> Options(uint16_t port, Security mode, std::vector<std::string> more = {}) {
-    std::vector<std::string> options{"--no-settings",
-                                     "--server",
-                                     "127.0.0.1",
-                                     "--port",
-                                     std::to_string(port),
-                                     "--tls",
-                                     std::string(CommandLineWord(mode)),
-                                     "--login",
-                                     "",
-                                     "--to",
-                                     "a@example.org"};
-    options.insert(options.end(), more.begin(), more.end());
-    return options;
+std::vector<std::string> Options(uint16_t port, Security mode,
+                                 const std::vector<std::string>& more = {}) {
+    return Joined(Joined(ServerOptions(port), {"--tls", std::string(CommandLineWord(mode)),
+                                               "--login", "", "--to", "a@example.org"}),
+                  more);
 }
 
 TEST(TlsSendTest, BothModesDeliverWithTheLoginOverTls) {
