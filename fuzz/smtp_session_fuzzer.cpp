@@ -152,7 +152,7 @@ bool EndOfDataSent(const std::string& wire) {
 
 struct Session {
     fuzz::FuzzedSmtpServer server;
-    // The server always ends the session, and a greeting that never comes need not take 5 s.
+    // The server always ends the session, so Send's 50 greeting passes need not take 5 s.
     SMTP smtp{std::chrono::milliseconds(1)};
     int sent = 0;
     int failed = 0;
