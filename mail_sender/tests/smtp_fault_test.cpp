@@ -64,6 +64,15 @@ std::string AuthenticatedUpTo(int step) {
     return script;
 }
 
+// The authenticated dialogue with a server that offers PIPELINING, up to the envelope that goes
+// out in one write after the 235.
+std::string PipelinedEnvelope() {
+    return "S: 220 ready\nC: EHLO *\nS: 250-mail.test<CRLF>250-PIPELINING<CRLF>250 AUTH LOGIN\nC: "
+           "AUTH LOGIN\n"
+           "S: 334 VXNlcm5hbWU6\nC: dXNlcg==\nS: 334 UGFzc3dvcmQ6\nC: c2VjcmV0\nS: 235 ok\n"
+           "C: MAIL FROM:*\nC: RCPT TO:*\nC: DATA\n";
+}
+
 enum class Peer { Matches, Any };  // whether the server's script must match to the end
 enum class Login { None, Given };
 
@@ -107,6 +116,16 @@ std::vector<Fault> Faults() {
          Closed(StepText(Step::SendingLogin)) + ".", 0, Peer::Matches, Login::Given},
         {"close_after_the_password", AuthenticatedUpTo(4) + "X:\n",
          Closed(StepText(Step::SendingPassword)) + ".", 0, Peer::Matches, Login::Given},
+        {"close_after_the_pipelined_envelope", PipelinedEnvelope() + "X:\n",
+         Closed(StepText(Step::SettingSender)) + ".", 0, Peer::Matches, Login::Given},
+        {"close_within_the_pipelined_replies",
+         PipelinedEnvelope() + "S: 250 sender ok<CRLF>250 recipient ok\nX:\n",
+         Closed(StepText(Step::StartingData)) + ".", 0, Peer::Matches, Login::Given},
+        {"reset_after_the_pipelined_envelope", PipelinedEnvelope() + "R:\n",
+         Reset(StepText(Step::SettingSender)), 0, Peer::Matches, Login::Given},
+        {"silence_after_the_pipelined_envelope", PipelinedEnvelope(),
+         "error: Сервер не ответил за 1 с на шаге «[5/9] Установка отправителя».", 1, Peer::Matches,
+         Login::Given},
         {"reset_before_the_greeting", "R:\n", Reset("Подключение к серверу")},
         {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(StepText(Step::SettingSender))},
         {"reset_after_the_message", UpTo(5) + "R:\n", Reset(StepText(Step::SendingMessage))},
