@@ -5,6 +5,7 @@
 #   localhost.pem/.key          for localhost and 127.0.0.1, issued by ca.pem
 #   expired.pem/.key            the same names, issued by ca.pem, valid only in January 2020
 #   other-name.pem/.key         for mail.other-name.test, issued by ca.pem
+#   common-name-only.pem/.key   CN=localhost and no subjectAltName, issued by ca.pem
 #   self-signed.pem/.key        for localhost and 127.0.0.1, issued by itself
 #   untrusted.pem/.key          for localhost and 127.0.0.1, issued by an authority nobody trusts
 set -eu
@@ -40,13 +41,13 @@ CONF
     openssl rand -hex 8 >"$1.db/serial"
 }
 
-# name, issuer, names for subjectAltName, common name, then dates for openssl ca
+# name, issuer, names for subjectAltName (none when empty), common name, then dates for openssl ca
 issue() {
     name=$1 issuer=$2 alt=$3 cn=$4
     shift 4
     key "$name"
     openssl req -new -key "$name.key" -out "$name.csr" -subj "/O=Quillpost tests/CN=$cn" \
-        -addext "subjectAltName=$alt" -addext extendedKeyUsage=serverAuth
+        ${alt:+-addext "subjectAltName=$alt"} -addext extendedKeyUsage=serverAuth
     openssl ca -batch -notext -config "$issuer.cnf" -in "$name.csr" -out "$name.pem" "$@" 2>/dev/null
     rm "$name.csr"
 }
@@ -57,6 +58,7 @@ authority other-ca "Nobody's CA"
 issue localhost ca "$here" localhost -days 3650
 issue expired ca "$here" localhost -startdate 20200101000000Z -enddate 20200102000000Z
 issue other-name ca "DNS:mail.other-name.test" mail.other-name.test -days 3650
+issue common-name-only ca "" localhost -days 3650
 issue untrusted other-ca "$here" localhost -days 3650
 key self-signed
 openssl req -new -x509 -key self-signed.key -out self-signed.pem -days 3650 \

@@ -64,7 +64,9 @@ std::unique_ptr<Channel> MakeClientChannel(const ClientOptions& options) {
     if (IsAddressLiteral(options.Host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(session), options.Host.c_str());
     } else {
-        SSL_set_hostflags(session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        // A name is only ever matched against subjectAltName, never a common name (RFC 9525).
+        SSL_set_hostflags(
+            session, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
         SSL_set1_host(session, options.Host.c_str());
         SSL_set_tlsext_host_name(session, options.Host.c_str());
     }

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         CertificateCase{"Expired", &TestCertificates::Expired, "localhost", FailureKind::Expired},
         CertificateCase{"OtherName", &TestCertificates::OtherName, "localhost",
                         FailureKind::OtherName},
+        CertificateCase{"NameOnlyInTheCommonName", &TestCertificates::CommonNameOnly, "localhost",
+                        FailureKind::OtherName},
         CertificateCase{"SelfSigned", &TestCertificates::SelfSigned, "localhost",
                         FailureKind::NotTrusted},
         CertificateCase{"UntrustedAuthority", &TestCertificates::Untrusted, "localhost",
