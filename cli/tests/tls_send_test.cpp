@@ -64,5 +64,24 @@ TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
+// The server is named, not given by address: its certificate says "localhost" only as its common
+// name, which no name check reads.
+TEST(TlsSendTest, ACertificateWithoutAltNamesIsIssuedForAnotherName) {
+    CaptureSmtpServer::TlsOptions tls;
+    tls.Start = TlsStart::Implicit;
+    tls.Certificate = TestCertificates::Get().CommonNameOnly();
+    const CaptureSmtpServer server(tls);
+    const TemporaryFolder home;
+    const auto refused = RunSender(
+        {"--no-settings", "--server", "localhost", "--port", std::to_string(server.Port()), "--tls",
+         std::string(CommandLineWord(Security::ImplicitTls)), "--cafile",
+         TestCertificates::Get().Authority(), "--login", "", "--to", "a@example.org"},
+        home.Path());
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("Сертификат сервера выдан для другого имени"), std::string::npos)
+        << refused.Err;
+    EXPECT_TRUE(server.Messages().empty());
+}
+
 }  // namespace
 }  // namespace quillpost::testing
