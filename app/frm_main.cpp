@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +21,7 @@
 #include "app/certificate_trust.h"
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
+#include "app/message_box.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "settings/send_settings.h"
@@ -29,13 +29,6 @@
 
 namespace quillpost {
 namespace {
-
-constexpr char kTitle[] = "Quillpost";
-
-void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, kTitle, text, QMessageBox::Ok, owner);
-    box.exec();
-}
 
 // The editor gives its line breaks as LF; the message needs CR LF.
 std::string WithCrLf(const QString& text) {

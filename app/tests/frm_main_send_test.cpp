@@ -136,6 +136,28 @@ class FrmMainSendTest : public QObject {
         QCOMPARE(window.SMTP1().Winsock1().State(), 0);
     }
 
+    // Markup in a server's reply is the server's words, not the window's: the box shows the tags
+    // as characters, and no link in it can be clicked.
+    void aRefusalWithMarkupShowsAsPlainText() {
+        const std::string reply = "550 <a href=\"http://x\">link</a>";
+        testing::ScriptedSmtpServer server(
+            "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+            "C: RCPT TO:<only@mail.test>\nS: " +
+            reply + "\n");
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QVERIFY2(watcher.Seen()[0].Text.contains(QString::fromStdString(reply.substr(4))),
+                 qPrintable(watcher.Seen()[0].Text));
+        QCOMPARE(watcher.Seen()[0].Format, Qt::PlainText);
+        QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+    }
+
     void lostKeyWithAnEmptyPasswordSendsWithoutAuth() {
         CaptureSmtpServer server;
         StoreServer(server.Port());
