@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cstdlib>
+#include <limits>
 
 #include "app/application_setup.h"
 #include "app/attachment_list.h"
@@ -102,6 +103,9 @@ void frmMain::BuildControls() {
         frame);
     recipients_->setObjectName("Text1");
     recipients_->setGeometry(TwipsRect(1200, 360, 4935, 285));
+    // QLineEdit keeps 32,767 characters by default and drops the rest without a word: a cut
+    // list would send to fewer people than typed, and the last address cut may be someone else's.
+    recipients_->setMaxLength(std::numeric_limits<int>::max());
     // The list is wider than the field: show its beginning, not its end.
     recipients_->setCursorPosition(0);
     subject_ = new QLineEdit("Русская Тема", frame);
