@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/message_box.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -11,6 +12,8 @@ bool OfferCertificateTrust(QWidget* owner, const QString& text, const QString& f
     QMessageBox box(QMessageBox::Critical, "Quillpost", text, QMessageBox::Ok, owner);
     QPushButton* trust = box.addButton("Доверять этому сертификату", QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Ok);
+    // The text names the certificate's subject and issuer, which its maker chose.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     if (box.clickedButton() != trust) {
         return false;
@@ -19,8 +22,8 @@ bool OfferCertificateTrust(QWidget* owner, const QString& text, const QString& f
         WriteSetting(kTrustedCertificateKey, fingerprint.toStdString());
         return true;
     } catch (const SettingsStoreError& error) {
-        QMessageBox::critical(
-            owner, "Quillpost",
+        ShowMessage(
+            owner, QMessageBox::Critical,
             QString("Не удалось запомнить сертификат.\n%1").arg(QString::fromUtf8(error.what())));
         return false;
     }

@@ -11,17 +11,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdlib>
+#include <limits>
 
 #include "app/application_setup.h"
 #include "app/attachment_list.h"
 #include "app/certificate_trust.h"
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
+#include "app/message_box.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "settings/send_settings.h"
@@ -29,13 +30,6 @@
 
 namespace quillpost {
 namespace {
-
-constexpr char kTitle[] = "Quillpost";
-
-void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, kTitle, text, QMessageBox::Ok, owner);
-    box.exec();
-}
 
 // The editor gives its line breaks as LF; the message needs CR LF.
 std::string WithCrLf(const QString& text) {
@@ -109,6 +103,9 @@ void frmMain::BuildControls() {
         frame);
     recipients_->setObjectName("Text1");
     recipients_->setGeometry(TwipsRect(1200, 360, 4935, 285));
+    // QLineEdit keeps 32,767 characters by default and drops the rest without a word: a cut
+    // list would send to fewer people than typed, and the last address cut may be someone else's.
+    recipients_->setMaxLength(std::numeric_limits<int>::max());
     // The list is wider than the field: show its beginning, not its end.
     recipients_->setCursorPosition(0);
     subject_ = new QLineEdit("Русская Тема", frame);

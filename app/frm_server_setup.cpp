@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
+#include "app/message_box.h"
 #include "app/provider_setup.h"
 #include "app/security_choice.h"
 #include "app/twips.h"
@@ -204,7 +204,7 @@ bool frmServerSetup::WriteAllSettings() {
     // The dialog stays as it is after a refusal, so nothing the user typed is lost.
     const std::string port = FieldText(kPortField).toStdString();
     if (!ServerPort(port)) {
-        QMessageBox::critical(this, "Quillpost", QString::fromStdString(InvalidPortMessage(port)));
+        ShowMessage(this, QMessageBox::Critical, QString::fromStdString(InvalidPortMessage(port)));
         return false;
     }
     std::vector<std::pair<std::string, std::string>> values;
@@ -221,10 +221,9 @@ bool frmServerSetup::WriteAllSettings() {
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {
-        QMessageBox::critical(
-            this, "Quillpost",
-            QString("Не удалось сохранить настройки, ни одна из них не записана.\n%1")
-                .arg(QString::fromUtf8(error.what())));
+        ShowMessage(this, QMessageBox::Critical,
+                    QString("Не удалось сохранить настройки, ни одна из них не записана.\n%1")
+                        .arg(QString::fromUtf8(error.what())));
         return false;
     }
 }

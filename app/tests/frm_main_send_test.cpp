@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -134,6 +135,58 @@ class FrmMainSendTest : public QObject {
                  "Недопустимый SMTP-порт: «" + port + "». Укажите число от 1 до 65535.");
         QVERIFY(window.StatusWindow() == nullptr);
         QCOMPARE(window.SMTP1().Winsock1().State(), 0);
+    }
+
+    // Markup in a server's reply is the server's words, not the window's: the box shows the tags
+    // as characters, and no link in it can be clicked.
+    void aRefusalWithMarkupShowsAsPlainText() {
+        const std::string reply = "550 <a href=\"http://x\">link</a>";
+        testing::ScriptedSmtpServer server(
+            "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
+            "C: RCPT TO:<only@mail.test>\nS: " +
+            reply + "\n");
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QVERIFY2(watcher.Seen()[0].Text.contains(QString::fromStdString(reply.substr(4))),
+                 qPrintable(watcher.Seen()[0].Text));
+        QCOMPARE(watcher.Seen()[0].Format, Qt::PlainText);
+        QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+    }
+
+    // Far more than QLineEdit keeps by default (32,767 characters): every address typed reaches
+    // the server whole.
+    void aLongRecipientListReachesTheServerWhole() {
+        std::vector<std::string> recipients;
+        QStringList typed;
+        for (int i = 0; i < 2000; ++i) {
+            recipients.push_back("user" + std::to_string(i) + "@example.test");
+            typed << QString::fromStdString(recipients.back());
+        }
+        CaptureSmtpServer server;
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText(typed.join("; "));
+        MessageBoxWatcher watcher;
+        // Qt's own loop, not qWaitFor, whose sleeps between its passes would add up over two
+        // thousand replies.
+        QEventLoop untilTheBox;
+        watcher.OnShown = [&](const SeenMessageBox&) { untilTheBox.quit(); };
+        QTimer::singleShot(60000, &untilTheBox, &QEventLoop::quit);
+        Send(window);
+        untilTheBox.exec();
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Text, QString("OK! Мыло отправлено, проверьте ящик."));
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        QCOMPARE(message->To.size(), recipients.size());
+        QCOMPARE(message->To, recipients);
     }
 
     void lostKeyWithAnEmptyPasswordSendsWithoutAuth() {

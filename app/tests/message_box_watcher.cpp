@@ -23,7 +23,7 @@ void MessageBoxWatcher::Look() {
             press = button;
         }
     }
-    seen_.push_back({box->icon(), box->windowTitle(), box->text(), buttons});
+    seen_.push_back({box->icon(), box->windowTitle(), box->text(), box->textFormat(), buttons});
     if (OnShown) {
         OnShown(seen_.back());
     }

@@ -13,7 +13,8 @@ struct SeenMessageBox {
     QMessageBox::Icon Icon;
     QString Title;
     QString Text;
-    QStringList Buttons;  // their texts, in the box's order
+    Qt::TextFormat Format;  // how the box shows Text
+    QStringList Buttons;    // their texts, in the box's order
 };
 
 // Watches for modal message boxes while it lives; records each one, runs OnShown while it is

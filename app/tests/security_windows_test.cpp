@@ -229,6 +229,20 @@ class SecurityWindowsTest : public QObject {
         QVERIFY(server.Messages().empty());
     }
 
+    // The question quotes the certificate's subject and issuer, which whoever made it chose.
+    void theTrustQuestionShowsItsTextAsPlainText() {
+        const CaptureSmtpServer server(ImplicitTls(TestCertificates::Get().Untrusted()));
+        WriteSetting("MailServer", "127.0.0.1");
+        WriteSetting("MailServerPort", std::to_string(server.Port()));
+        WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
+        frmMain window;
+        MessageBoxWatcher watcher;
+        window.findChild<QAction*>("mnuSend")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QVERIFY(watcher.Seen()[0].Buttons.contains(kTrust));
+        QCOMPARE(watcher.Seen()[0].Format, Qt::PlainText);
+    }
+
     void aFailureOtherThanTheCertificateOffersNoTrust() {
         const testing::ClosedPort closed;
         WriteSetting("MailServer", "127.0.0.1");
