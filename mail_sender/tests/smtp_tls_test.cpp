@@ -63,8 +63,11 @@ std::vector<std::string> CredentialForms() {
         const Bytes encoded = EncodeBase64(Bytes(text.begin(), text.end()));
         return std::string(encoded.begin(), encoded.end());
     };
-    return {kPassword, base64(kPassword), base64(std::string(1, '\0') + kLogin + '\0' + kPassword),
-            kLogin,    base64(kLogin),    "AUTH"};
+    // The commands in full: a bare "AUTH" turns up by chance in megabytes of ciphertext.
+    return {
+        kPassword,   base64(kPassword), base64(std::string(1, '\0') + kLogin + '\0' + kPassword),
+        kLogin,      base64(kLogin),    "AUTH PLAIN",
+        "AUTH LOGIN"};
 }
 
 struct Submission {
