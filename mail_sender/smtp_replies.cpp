@@ -8,18 +8,6 @@
 // The dialogue as the command channel drives it: each complete reply judged by the table, each
 // end of the connection reported.
 namespace quillpost {
-namespace {
-
-// A server may echo what it was sent, and its reply is shown to the user.
-std::string WithoutPassword(std::string text, const std::string& login,
-                            const std::string& password) {
-    // Every form the password goes out in: AUTH LOGIN's line, AUTH PLAIN's response, itself.
-    return MaskSecret(MaskSecret(MaskSecret(std::move(text), EncodeTextBase64(password)),
-                                 AuthPlainResponse(login, password)),
-                      password);
-}
-
-}  // namespace
 
 void SMTP::OnReply(const std::string& reply) {
     if (Phase_ == Phase::Quitting) {
@@ -29,7 +17,8 @@ void SMTP::OnReply(const std::string& reply) {
         return;
     }
     Phase_ = Phase::Dialogue;
-    ReplyText_ = WithoutPassword(reply, AuthLogin, AuthPassword);
+    // A server may echo what it was sent, and its reply is shown to the user.
+    ReplyText_ = MaskPassword(reply, AuthLogin, AuthPassword);
     const double code = ReplyCode(reply);
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Connection_.DataGoing()) {

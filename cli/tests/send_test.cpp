@@ -247,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "S: 554 \x1b]0;owned\x07 no\x1b[2J\rnot\x7f \x98"
                      "31m\n",
                      1, "554 ?]0;owned? no?[2J?not? ?31m\n"},
+        // Nor hide text: 0xAD is windows-1251's soft hyphen, U+00AD, a format character.
+        ScriptedCase{"FormatCharactersOfTheServerAreReplaced", "S: 554 in\xadvisible\n", 1,
+                     "554 in?visible\n"},
         ScriptedCase{"ResetAfterTheMessageIsAccepted", UpToDataThen("S: 250 queued\nR:\n"), 0,
                      "OK! Мыло отправлено, проверьте ящик.\n"},
         ScriptedCase{"QuitRefused", UpToDataThen("S: 250 queued\nC: QUIT\nS: 421 closing\n"), 0,
