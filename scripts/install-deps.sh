@@ -61,5 +61,5 @@ fi
 if [[ " ${missing[*]} " == *" msmtp "* ]]; then
     echo "msmtp msmtp/apparmor boolean false" | "${sudo[@]}" debconf-set-selections
 fi
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
