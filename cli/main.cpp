@@ -1,6 +1,7 @@
 // quillpost-send: the Quillpost sender as a command. It fills the same SMTP component the compose
 // window fills, in the same order, and either prints the message or sends it.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
 #include "common/secret_memory.h"
+#include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 
 namespace quillpost {
@@ -84,5 +86,10 @@ int main(int argc, char* argv[]) {
                      usage->Message.c_str());
         return kExitUsage;
     }
-    return Run(std::get<SendOptions>(parsed));
+    try {
+        return Run(std::get<SendOptions>(parsed));
+    } catch (const std::bad_alloc&) {
+        PrintError(kOutOfMemoryText);
+        return kExitFailure;
+    }
 }

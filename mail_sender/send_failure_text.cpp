@@ -92,6 +92,11 @@ std::string NoSmtpUtf8Text(std::string_view address) {
            "» (он не поддерживает SMTPUTF8).";
 }
 
+std::string ServerNameRefusedText(std::string_view server) {
+    return "Нельзя подключиться к серверу «" + std::string(server) +
+           "»: такое имя сервера недопустимо (IDNA).";
+}
+
 std::string TooLargeText(uint64_t size, uint64_t limit) {
     return "Письмо (" + std::to_string(size) + " байт) больше, чем принимает сервер (" +
            std::to_string(limit) + " байт).";

@@ -14,8 +14,15 @@ inline constexpr std::string_view kConnectingStep = "Подключение к �
 inline constexpr std::string_view kNoRecipientText =
     "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида имя@домен.зона.";
 
+// An allocation failed while the message was composed or sent.
+inline constexpr std::string_view kOutOfMemoryText =
+    "Не удалось отправить письмо: не хватило памяти.";
+
 // The connection could not be made: refused, name not found, unreachable, or a failure to start.
 std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error);
+
+// The server's name is not ASCII and IDNA refuses it, so it cannot be looked up.
+std::string ServerNameRefusedText(std::string_view server);
 
 // The host has several addresses and none of them took the connection; the error is the last.
 std::string AllAddressesFailedText(std::string_view server, int32_t port, int32_t addresses,

@@ -4,6 +4,7 @@
 
 #include "common/error_record.h"
 #include "mail_sender/send_failure_text.h"
+#include "message/address_idna.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
 
@@ -102,8 +103,15 @@ void SMTP::ConnectAndWait() {
     Busy = true;
     Phase_ = Phase::Greeting;
     Capabilities_ = {};
+    // Looked up and checked against the certificate as A-labels, never as the code page's bytes.
+    const std::optional<std::string> server = AsciiHostName(MailServer);
+    if (!server) {
+        EndWithError(ServerNameRefusedText(MailServer));
+        return;
+    }
+    ServerName_ = *server;
     try {
-        Connection_.Open(MailServer, MailServerPort, Timeout);
+        Connection_.Open(ServerName_, MailServerPort, Timeout);
         if (Security == Security::ImplicitTls) {
             StartImplicitTls();
         }

@@ -63,7 +63,7 @@ class SMTP {
     std::string MailToName;  // kept and cleared, used by neither the message nor the dialogue
     std::string MailSubject;
     std::string MailBody;
-    std::string MailServer;  // host name or dotted address
+    std::string MailServer;  // host name (looked up as A-labels) or dotted address
     int32_t MailServerPort = 25;
     int32_t MailPriority = 3;  // the X-Priority value: 2 high, 3 normal, 4 low
     // Seconds; above 0 it shortens every time limit of the dialogue to at most this. The limits
@@ -233,6 +233,7 @@ class SMTP {
     SmtpCapabilities Capabilities_;  // of the reply to the last EHLO of the session
     std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
+    std::string ServerName_;  // MailServer as the connection names it: in A-labels
     const std::chrono::milliseconds GreetingPassWait_;
     // Last, so that it goes first: no event of its control reaches a component half destroyed.
     SmtpConnection Connection_;

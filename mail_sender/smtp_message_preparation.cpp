@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <new>
 
 #include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
@@ -124,6 +125,9 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
                       : compose();
     } catch (const MessageError& error) {
         return superseded() ? std::nullopt : std::optional<std::string>(error.what());
+    } catch (const std::bad_alloc&) {
+        // On this thread or the composer's: the send ends, the host keeps its properties.
+        return superseded() ? std::nullopt : std::optional<std::string>(kOutOfMemoryText);
     }
     // A Send made while this one composed has the newer message; it stands.
     if (superseded()) {

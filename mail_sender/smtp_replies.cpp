@@ -1,3 +1,5 @@
+#include <new>
+
 #include "mail_sender/secret_mask.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
@@ -28,7 +30,12 @@ void SMTP::OnReply(const std::string& reply) {
     if (code == 250 && Step_ == Step::Identifying && SpeaksEhlo()) {
         Capabilities_ = ParseCapabilities(reply);
     }
-    Act(NextAction(code, Step_, Security, CurrentFacts()));
+    // The next command may hold the whole message, or a copy of it recoded for a 7-bit server.
+    try {
+        Act(NextAction(code, Step_, Security, CurrentFacts()));
+    } catch (const std::bad_alloc&) {
+        EndWithError(std::string(kOutOfMemoryText));
+    }
 }
 
 Facts SMTP::CurrentFacts() const {

@@ -17,7 +17,7 @@ bool SMTP::SpeaksEhlo() const {
 }
 
 tls::ClientOptions SMTP::TlsOptions() const {
-    return {MailServer, CaFile, TrustedCertificate};
+    return {ServerName_, CaFile, TrustedCertificate};
 }
 
 void SMTP::StartImplicitTls() {

@@ -9,18 +9,17 @@
 
 namespace quillpost {
 
-std::optional<std::string> WithAsciiDomain(std::string_view address) {
-    const std::size_t at = address.rfind('@');
-    if (at == std::string_view::npos || IsAscii(address.substr(at + 1))) {
-        return std::string(address);
+std::optional<std::string> AsciiHostName(std::string_view name) {
+    if (IsAscii(name)) {
+        return std::string(name);
     }
-    // The domain is read as text by the decoder every conversion uses, so that a byte the
+    // The name is read as text by the decoder every conversion uses, so that a byte the
     // message would show as "?" is no part of a name; libidn2 gets the code points.
-    const std::optional<std::u32string> domain = CodePoints(address.substr(at + 1));
-    if (!domain) {
+    const std::optional<std::u32string> text = CodePoints(name);
+    if (!text) {
         return std::nullopt;
     }
-    std::vector<uint32_t> codePoints(domain->begin(), domain->end());
+    std::vector<uint32_t> codePoints(text->begin(), text->end());
     codePoints.push_back(0);
     char* converted = nullptr;
     // Non-transitional processing, as current browsers and mail programs do: "ß" stays "ß".
@@ -30,7 +29,19 @@ std::optional<std::string> WithAsciiDomain(std::string_view address) {
     if (status != IDN2_OK) {
         return std::nullopt;
     }
-    return std::string(address.substr(0, at + 1)) + owned.get();
+    return std::string(owned.get());
+}
+
+std::optional<std::string> WithAsciiDomain(std::string_view address) {
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos) {
+        return std::string(address);
+    }
+    const std::optional<std::string> domain = AsciiHostName(address.substr(at + 1));
+    if (!domain) {
+        return std::nullopt;
+    }
+    return std::string(address.substr(0, at + 1)) + *domain;
 }
 
 }  // namespace quillpost

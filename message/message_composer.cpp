@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "common/utf8.h"
 #include "message/attachment_file.h"
 #include "message/attachment_name.h"
 #include "message/base64.h"
+#include "message/composed_size.h"
 #include "message/encoded_words.h"
 #include "message/huge_page_advice.h"
 #include "message/line_breaks.h"
@@ -177,6 +179,9 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
         size += attachmentHeads.back().size() + WrappedBase64Length(files[i].Size()) + kCrLf.size();
     }
 
+    if (const std::optional<std::string> refusal = OversizeText(size, ComposedSizeLimit())) {
+        throw MessageError(*refusal);
+    }
     Bytes message;
     message.reserve(size);
     // With a large attachment, faulting in 4 KiB pages costs more than the encoding.

@@ -27,7 +27,9 @@ namespace quillpost {
 // Every attachment is opened before anything is built, and the message is built in one buffer
 // of its final size, the attachments encoded straight from their files (large ones on several
 // threads). Throws AttachmentError when an attachment cannot be read, and MessageError when an
-// address is too long for a header line; no message is produced then. When textPart is given it
+// address is too long for a header line or the message would be larger than ComposedSizeLimit
+// (composed_size.h), which is known from the files' sizes before any of them is read; no message
+// is produced then. When textPart is given it
 // receives where the text part stands: only the lines before its end can begin with "."; the
 // attachment parts after it never have such a line.
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
