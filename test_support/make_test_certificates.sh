@@ -5,6 +5,7 @@
 #   localhost.pem/.key          for localhost and 127.0.0.1, issued by ca.pem
 #   expired.pem/.key            the same names, issued by ca.pem, valid only in January 2020
 #   other-name.pem/.key         for mail.other-name.test, issued by ca.pem
+#   idn.pem/.key                for xn--80a1acny.quillpost.test (почта.quillpost.test), by ca.pem
 #   common-name-only.pem/.key   CN=localhost and no subjectAltName, issued by ca.pem
 #   self-signed.pem/.key        for localhost and 127.0.0.1, issued by itself
 #   untrusted.pem/.key          for localhost and 127.0.0.1, issued by an authority nobody trusts
@@ -58,6 +59,7 @@ authority other-ca "Nobody's CA"
 issue localhost ca "$here" localhost -days 3650
 issue expired ca "$here" localhost -startdate 20200101000000Z -enddate 20200102000000Z
 issue other-name ca "DNS:mail.other-name.test" mail.other-name.test -days 3650
+issue idn ca "DNS:xn--80a1acny.quillpost.test" xn--80a1acny.quillpost.test -days 3650
 issue common-name-only ca "" localhost -days 3650
 issue untrusted other-ca "$here" localhost -days 3650
 key self-signed

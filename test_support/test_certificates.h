@@ -8,8 +8,9 @@ namespace quillpost::testing {
 
 // The certificates of make_test_certificates.sh, made once per test program into a temporary
 // folder: a test authority, and server certificates for localhost and 127.0.0.1 that are good,
-// expired, for another name, self-signed, and issued by an authority nobody trusts; and one that
-// names localhost only in its common name, without subjectAltName.
+// expired, for another name, self-signed, and issued by an authority nobody trusts; one that
+// names localhost only in its common name, without subjectAltName; and one for the A-labels of
+// почта.quillpost.test.
 class TestCertificates {
   public:
     struct Pair {
@@ -26,8 +27,8 @@ class TestCertificates {
     Pair CommonNameOnly() const { return PairOf("common-name-only"); }
     Pair SelfSigned() const { return PairOf("self-signed"); }
     Pair Untrusted() const { return PairOf("untrusted"); }
-    // By the file name: "localhost", "expired", "other-name", "common-name-only", "self-signed"
-    // or "untrusted".
+    // By the file name: "localhost", "expired", "other-name", "common-name-only", "self-signed",
+    // "untrusted" or "idn".
     Pair Named(const std::string& name) const { return PairOf(name); }
 
     // The SHA-256 fingerprint of a certificate file, 64 lowercase hexadecimal digits.

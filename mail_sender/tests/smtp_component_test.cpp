@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "socket_control/winsock.h"
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 namespace quillpost {
 namespace {
@@ -82,6 +84,25 @@ TEST(SmtpTest, UnreadableAttachmentIsNamedAndNothingIsSent) {
     EXPECT_EQ(access(path.c_str(), F_OK), -1) << "reading must not create the file";
 }
 
+// A sparse file: the size is known without reading, and the composer reads nothing of it.
+TEST(SmtpTest, AnAttachmentTooLargeForMemoryIsRefusedBeforeComposing) {
+    const testing::TemporaryFolder folder;
+    const std::string path = folder.Write("huge.bin", "");
+    std::filesystem::resize_file(path, std::uintmax_t{20} << 30);
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Address(smtp, 9);
+    smtp.Attachments = {path};
+    smtp.Send();
+    ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Lines()[0].starts_with(
+        "error: Письмо слишком большое: 27,4 ГБ, допускается не больше "))
+        << log.Lines()[0];
+    EXPECT_EQ(smtp.Winsock1().State(), sckClosed);
+    EXPECT_FALSE(smtp.Busy);
+    EXPECT_TRUE(smtp.MessageText().empty());
+}
+
 TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
     const struct {
         std::string server;
@@ -95,6 +116,10 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
          "error: Нельзя подключиться к серверу «127.0.0.1» на порт 0: адрес или порт недопустим "
          "(ошибка 10049)."},
         {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
+        // IDNA refuses the name: nothing is looked up.
+        {"☃.quillpost.test", 25,
+         "error: Нельзя подключиться к серверу «☃.quillpost.test»: такое имя сервера недопустимо "
+         "(IDNA)."},
     };
     for (const auto& c : cases) {
         SMTP smtp;

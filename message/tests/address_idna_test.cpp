@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <idn2.h>
 
+#include <optional>
 #include <string>
 
 namespace quillpost {
@@ -62,6 +63,27 @@ TEST(AddressIdnaTest, DomainsOfMalformedUtf8GiveNothing) {
     for (const std::string address : {"a@\xed\xa0\x80.\xd1\x80\xd1\x84", "a@\xf5\x80\x80\x80.рф",
                                       "a@пример\xc0\xae\xd1\x80\xd1\x84", "a@пример.\xd1"}) {
         EXPECT_EQ(WithAsciiDomain(address), std::nullopt) << address;
+    }
+}
+
+// A server's name goes through the same conversion as an address's domain, whole.
+TEST(AddressIdnaTest, ServerNamesBecomeALabelsOrNothing) {
+    const struct {
+        std::string name;
+        std::optional<std::string> ascii;
+    } cases[] = {
+        {"Почта.рф", "xn--80a1acny.xn--p1ai"},
+        {"smtp.почта.quillpost.test", "smtp.xn--80a1acny.quillpost.test"},
+        {"smtp．пример．рф", "smtp.xn--e1afmkfd.xn--p1ai"},  // full-width full stops
+        {"Mail.Example.COM", "Mail.Example.COM"},            // ASCII stays byte for byte
+        {"127.0.0.1", "127.0.0.1"},
+        {"", ""},
+        {"☃.net", std::nullopt},
+        {"-почта.рф", std::nullopt},
+        {"\xcf\xee\xf7\xf2\xe0.\xf0\xf4", std::nullopt},  // "Почта.рф" in windows-1251
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsciiHostName(c.name), c.ascii) << c.name;
     }
 }
 
