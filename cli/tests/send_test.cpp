@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "cli/tests/expected_message.h"
@@ -167,6 +168,25 @@ TEST(SendTest, RefusedConnectionFailsAtOnce) {
     EXPECT_TRUE(sent.Err.ends_with("Сервер отказал в соединении: «127.0.0.1», порт " +
                                    std::to_string(closed.Port()) + ".\nСоединение закрыто\n"))
         << sent.Err;
+}
+
+// A sparse file of 20 GiB: refused from its size, before a connection and without a byte read.
+TEST(SendTest, AnAttachmentTooLargeForMemoryIsRefusedWithItsSize) {
+    const ClosedPort closed;
+    const TemporaryFolder home;
+    const std::string attachment = home.Write("huge.bin", "");
+    std::filesystem::resize_file(attachment, std::uintmax_t{20} << 30);
+    for (const std::string action : {"--print-message", "--quiet"}) {
+        const auto sent =
+            RunSender(Joined(ServerOptions(closed.Port()),
+                             {action, "--to", "a@example.org", "--attach", attachment}),
+                      home.Path());
+        EXPECT_EQ(sent.ExitCode, 1) << action << sent.Err;
+        EXPECT_EQ(sent.Out, "");
+        EXPECT_NE(sent.Err.find("Письмо слишком большое: 27,4 ГБ, допускается не больше "),
+                  std::string::npos)
+            << action << sent.Err;
+    }
 }
 
 struct ScriptedCase {
