@@ -25,6 +25,7 @@
 #include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
+#include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 
@@ -157,6 +158,36 @@ class FrmMainSendTest : public QObject {
                  qPrintable(watcher.Seen()[0].Text));
         QCOMPARE(watcher.Seen()[0].Format, Qt::PlainText);
         QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+    }
+
+    // A sparse file of 20 GiB is refused from its size before anything is read or connected;
+    // the window stays with everything typed.
+    void anAttachmentTooLargeForMemoryIsRefusedAndTheMessageStays() {
+        const testing::ClosedPort closed;
+        StoreServer(closed.Port());
+        const testing::TemporaryFolder folder;
+        const QString huge = QString::fromStdString(folder.Write("huge.bin", ""));
+        QVERIFY(QFile::resize(huge, qint64{20} << 30));
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        Control<QLineEdit>(window, "Text2")->setText("Тема");
+        Control<QPlainTextEdit>(window, "Text3")->setPlainText("Текст письма");
+        List1(window)->clear();
+        List1(window)->addItem(huge);
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QVERIFY2(watcher.Seen()[0].Text.startsWith(
+                     "Письмо слишком большое: 27,4 ГБ, допускается не больше "),
+                 qPrintable(watcher.Seen()[0].Text));
+        QVERIFY(window.isVisible());
+        QCOMPARE(Control<QLineEdit>(window, "Text1")->text(), QString("only@mail.test"));
+        QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString("Тема"));
+        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(), QString("Текст письма"));
+        QCOMPARE(List1(window)->count(), 1);
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
     }
 
     // Far more than QLineEdit keeps by default (32,767 characters): every address typed reaches
