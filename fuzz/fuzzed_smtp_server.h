@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
 #include "test_support/loopback_connection.h"
+#include "test_support/tls_server_channel.h"
 
 namespace quillpost::fuzz {
 
@@ -24,6 +26,13 @@ namespace quillpost::fuzz {
 //   "!"  send the piece, then reset the connection; the rest of the script is dropped.
 // After the last piece the server waits until the client is idle, shuts its sending side and
 // reads on until the client closes.
+//
+// TLS: with Start::Implicit the server takes the client's handshake as soon as it connects; with
+// either start, a handshake the client begins right after a "STARTTLS" line switches the session
+// to TLS from that byte on. The server's certificate is the test one for 127.0.0.1. While the
+// handshake runs the pieces wait; once it is done the server waits until the client is idle, as
+// after "|", and every later piece goes inside TLS, as plain bytes for the counts above. A
+// handshake that fails, or that stalls with the client idle, ends the connection with a reset.
 class FuzzedSmtpServer : public platform::HostEvents {
   public:
     FuzzedSmtpServer();
@@ -33,16 +42,20 @@ class FuzzedSmtpServer : public platform::HostEvents {
 
     uint16_t Port() const { return port_; }
 
+    enum class Start { Plain, Implicit };
+
     // Starts a new session with the script: the next connection that comes plays it, to the
     // client control, which tells the server what it took and sent through the two calls below.
-    void Play(std::string_view script, const Winsock& client);
+    void Play(std::string_view script, const Winsock& client, Start start = Start::Plain);
     // The client's DataArrival: it takes bytesTotal bytes.
     void ClientTook(std::size_t bytesTotal) { taken_ += bytesTotal; }
     // The client's SendProgress: bytesSent more bytes are on their way to the server.
     void ClientSent(std::size_t bytesSent) { sent_ += bytesSent; }
 
-    // Everything the client has sent in this session so far.
+    // Everything the client has sent in this session so far, decrypted where it came in TLS.
     const std::string& Received() const { return received_; }
+    // How much of Received came in clear: all of it when TLS never started.
+    std::size_t ClearBytes() const { return tls_ ? clearBytes_ : received_.size(); }
 
     // Whether the client connected in this session, and whether that connection is over on both
     // sides (the server reset it, or the client closed after the server).
@@ -63,6 +76,15 @@ class FuzzedSmtpServer : public platform::HostEvents {
     };
 
     bool ClientIdle();
+    // Sends plain bytes to the client, inside TLS once it has started.
+    void Write(std::string_view plain);
+    // Takes bytes read from the socket: in clear, into TLS, or a handshake that begins in them.
+    void TakeFromClient(std::string_view bytes);
+    void StartTls();
+    // Sends what the TLS session has for the client; a failed session resets the connection.
+    void FlushTls();
+    // The handshake is under way; false once it is done or the connection is gone.
+    bool Handshaking() const;
 
     const Winsock* client_ = nullptr;
     std::size_t written_ = 0;  // by the server
@@ -78,6 +100,9 @@ class FuzzedSmtpServer : public platform::HostEvents {
     bool clientClosed_ = false;
     std::optional<testing::LoopbackConnection> connection_;
     std::string received_;
+    Start start_ = Start::Plain;
+    std::unique_ptr<testing::TlsServerChannel> tls_;
+    std::size_t clearBytes_ = 0;
 };
 
 }  // namespace quillpost::fuzz

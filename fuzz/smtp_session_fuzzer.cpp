@@ -1,10 +1,13 @@
 // An SMTP session through the real component and socket control, against a server on 127.0.0.1
-// that sends the input's bytes split where the input says (fuzzed_smtp_server.h). The input starts
-// with the message's fields, one "key: value" line each (keys from, to, name, subject, body,
-// login, password; "\r", "\n", "\0", "\xHH" and "\\" escapes), then an empty line, then the
-// server's script. Every send must end exactly once, Sent only after the end of data went out and
-// a reply came after it, and whatever the server sends, the client's side of the wire must be
-// commands of one line each, made of the fields alone, and a dot-stuffed message.
+// that sends the input's bytes split where the input says (fuzzed_smtp_server.h), in clear or
+// inside TLS. The input starts with the message's fields, one "key: value" line each (keys from,
+// to, name, subject, body, login, password; "attach" once for each small file to attach, with its
+// content; "tls" with "starttls" or "ssl" for the encrypted modes; "\r", "\n", "\0", "\xHH" and
+// "\\" escapes), then an empty line, then the server's script. Every send must end exactly once,
+// Sent only after the end of data went out and a reply came after it, and whatever the server
+// sends, the client's side of the wire must be commands of one line each, made of the fields
+// alone, and a dot-stuffed message; with encryption nothing but EHLO, STARTTLS and QUIT in clear.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +27,8 @@
 #include "message/wire_addresses.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
+#include "test_support/temporary_folder.h"
+#include "test_support/test_certificates.h"
 
 using namespace quillpost;
 using fuzz::Require;
@@ -31,6 +36,7 @@ using fuzz::Require;
 namespace {
 
 constexpr std::size_t kMaxLine = 998;  // RFC 5321 section 4.5.3.1.6, without CR LF
+constexpr std::size_t kMostAttachments = 4;
 
 // The message's fields; a field given twice keeps its last value.
 struct Fields {
@@ -41,10 +47,12 @@ struct Fields {
     std::string body = "Body";
     std::string login;
     std::string password;
+    std::vector<std::string> attachments;  // the files' contents
+    Security security = Security::None;
 
     // Reads the field lines at the start of the input and returns the script after them.
     std::string_view Read(std::string_view input) {
-        std::vector<std::string> values[7];
+        std::vector<std::string> values[8];
         std::string* fields[7] = {&from, &to, &name, &subject, &body, &login, &password};
         const std::string_view script = fuzz::ReadFields(input, {{"from: ", &values[0]},
                                                                  {"to: ", &values[1]},
@@ -52,12 +60,20 @@ struct Fields {
                                                                  {"subject: ", &values[3]},
                                                                  {"body: ", &values[4]},
                                                                  {"login: ", &values[5]},
-                                                                 {"password: ", &values[6]}});
+                                                                 {"password: ", &values[6]},
+                                                                 {"tls: ", &values[7]},
+                                                                 {"attach: ", &attachments}});
         for (int i = 0; i < 7; ++i) {
             if (!values[i].empty()) {
                 *fields[i] = values[i].back();
             }
         }
+        if (!values[7].empty()) {
+            security = values[7].back() == "starttls" ? Security::StartTls
+                       : values[7].back() == "ssl"    ? Security::ImplicitTls
+                                                      : Security::None;
+        }
+        attachments.resize(std::min<std::size_t>(attachments.size(), kMostAttachments));
         return script;
     }
 };
@@ -67,7 +83,10 @@ struct Fields {
 class WireCheck {
   public:
     WireCheck(const Fields& fields)
-        : login_(EncodeTextBase64(fields.login)), password_(EncodeTextBase64(fields.password)) {
+        : login_(EncodeTextBase64(fields.login)),
+          password_(EncodeTextBase64(fields.password)),
+          authPlain_(Line(AuthPlainCommand(fields.login, fields.password))),
+          encrypted_(fields.security != Security::None) {
         // The envelope goes out with its domains as A-labels, in UTF-8 when an address needs
         // SMTPUTF8, else through the code page; a domain that IDNA refuses sends nothing.
         WireAddresses addresses;
@@ -87,7 +106,8 @@ class WireCheck {
         }
     }
 
-    void Check(std::string_view wire) {
+    // The first clearBytes of the wire came in clear.
+    void Check(std::string_view wire, std::size_t clearBytes) {
         std::size_t start = 0;
         for (std::size_t end; (end = wire.find("\r\n", start)) != std::string_view::npos;
              start = end + 2) {
@@ -95,6 +115,10 @@ class WireCheck {
             Require(line.size() <= kMaxLine, "no line on the wire is over 998 bytes");
             Require(line.find_first_of("\r\n") == std::string_view::npos,
                     "every CR and LF on the wire is a line end");
+            if (encrypted_ && start < clearBytes) {
+                Require(line.starts_with("EHLO ") || line == "STARTTLS" || line == "QUIT",
+                        "with encryption nothing but EHLO, STARTTLS and QUIT goes in clear");
+            }
             inData_ ? DataLine(line) : CommandLine(line);
         }
         // Only a message cut short by the end of the connection may stop inside a line.
@@ -111,7 +135,9 @@ class WireCheck {
         if (line.starts_with("HELO ") || line.starts_with("EHLO ")) {
             Require(line.find_first_of(" <>", 5) == std::string_view::npos, "the greeting name");
         } else if (credential && (line == login_ || line == password_)) {
-        } else if (line == "AUTH LOGIN" || line == "DATA" || line == "QUIT") {
+        } else if (line == authPlain_ && encrypted_) {
+        } else if (line == "AUTH LOGIN" || line == "DATA" || line == "QUIT" ||
+                   (line == "STARTTLS" && encrypted_)) {
             inData_ = line == "DATA" && dataMayFollow_;
         } else if (line == mailFrom_) {
             dataMayFollow_ = true;
@@ -138,6 +164,8 @@ class WireCheck {
     std::string mailFrom_;
     std::string login_;
     std::string password_;
+    std::string authPlain_;
+    bool encrypted_;
     std::vector<std::string> rcptTo_;
     std::size_t nextRcptTo_ = 0;
     std::string last_;
@@ -216,9 +244,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     smtp.MailBody = fields.body;
     smtp.AuthLogin = fields.login;
     smtp.AuthPassword = fields.password;
+    smtp.Security = fields.security;
+    smtp.CaFile = testing::TestCertificates::Get().Authority();
+    const testing::TemporaryFolder folder;
+    for (std::size_t i = 0; i < fields.attachments.size(); ++i) {
+        smtp.Attachments.push_back(
+            folder.Write("attachment" + std::to_string(i + 1) + ".bin", fields.attachments[i]));
+    }
     session.sent = 0;
     session.failed = 0;
-    session.server.Play(script, smtp.Winsock1());
+    session.server.Play(script, smtp.Winsock1(),
+                        fields.security == Security::ImplicitTls
+                            ? fuzz::FuzzedSmtpServer::Start::Implicit
+                            : fuzz::FuzzedSmtpServer::Start::Plain);
 
     platform::SetHostEvents(&session.server);
     smtp.Send();
@@ -231,6 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 "every end sets \"Соединение закрыто\"");
     }
     session.server.ReadClient();
-    WireCheck(fields).Check(session.server.Received());
+    WireCheck(fields).Check(session.server.Received(), session.server.ClearBytes());
     return 0;
 }
