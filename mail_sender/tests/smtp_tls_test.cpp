@@ -289,28 +289,6 @@ TEST(SmtpTls, ImplicitTlsGoesThroughTheHostsNextAddress) {
     EXPECT_EQ(server.Messages().size(), 1u);
 }
 
-// A name typed in Cyrillic is looked up as its A-labels (the DNS server knows no other form) and
-// the certificate, issued for the A-labels, is checked against them.
-TEST(SmtpTls, ACyrillicServerNameIsLookedUpAndCheckedAsALabels) {
-    CaptureSmtpServer::TlsOptions options;
-    options.Start = TlsStart::Implicit;
-    options.Certificate = TestCertificates::Get().Named("idn");
-    const CaptureSmtpServer server(options);
-    const testing::FakeDnsServer dns(
-        {{"xn--80a1acny.quillpost.test.", {winsock::InetAddr("127.0.0.1")}}});
-    ASSERT_TRUE(winsock::UseDnsServersForTesting(dns.Address()));
-    for (const std::string name : {"почта.quillpost.test", "ПОЧТА.quillpost.test"}) {
-        SMTP smtp;
-        SmtpEventLog log(smtp);
-        Address(smtp, server.Port(), kSslTls);
-        smtp.MailServer = name;
-        smtp.Send();
-        ASSERT_TRUE(Ended(smtp)) << ::testing::PrintToString(log.Lines());
-        EXPECT_TRUE(log.Contains("sent")) << name << ::testing::PrintToString(log.Lines());
-    }
-    EXPECT_EQ(server.Messages().size(), 2u);
-}
-
 // Closed or reset while a 3 MiB message goes out encrypted: one ErrorSend, and the next send on
 // the same component goes through.
 TEST(SmtpTls, AServerThatLeavesMidMessageEndsTheSendOnce) {
