@@ -139,18 +139,14 @@ std::string TlsWords() {
 
 // The help's lines on encryption, from its heading to --tls with each word's usual port.
 std::string TlsUsage() {
-    std::string usage =
-        "Encryption (default: the settings store, else the mode whose usual port "
-        "is the port,\nelse " +
-        std::string(CommandLineWord(Security::None)) +
-        "; a password goes out unencrypted only with --tls " +
-        std::string(CommandLineWord(Security::None)) +
-        "\nor a stored choice of it):\n"
-        "      --tls MODE             " +
-        TlsWords() +
-        "; with TLS the server's\n"
-        "                             certificate is checked and nothing goes "
-        "out in clear\n";
+    std::string usage = "Encryption (default: the settings store, else the port's, else " +
+                        std::string(CommandLineWord(Security::None)) +
+                        "):\n"
+                        "      --tls MODE             " +
+                        TlsWords() +
+                        "; with TLS the server's\n"
+                        "                             certificate is checked and nothing goes "
+                        "out in clear\n";
     for (Security security : kSecurities) {
         std::string word(CommandLineWord(security));
         word.resize(10, ' ');
@@ -318,7 +314,9 @@ password only when server, port and encryption are the stored ones):
                              greeting and a command, 10 minutes for the message)
 
 )" + TlsUsage() +
-           R"(      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+           R"(                             a password goes out in clear only with --tls none or a
+                             stored choice of none
+      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
       --trust-fingerprint SHA256
                              accept the server certificate with this SHA-256 fingerprint
                              whatever else its checks say
