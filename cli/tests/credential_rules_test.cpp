@@ -10,6 +10,7 @@
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
+#include "test_support/test_certificates.h"
 
 // Whose credentials a send carries and how: never a password in clear the user did not choose,
 // stored credentials only for the stored server, a stored password that does not open stops it.
@@ -183,6 +184,28 @@ INSTANTIATE_TEST_SUITE_P(
                          "g1ven",
                          false}),
     [](const auto& info) { return info.param.Name; });
+
+// The stored host and port with another encryption count as another server.
+TEST(StoredServerTest, AnotherEncryptionIsAnotherServer) {
+    CaptureSmtpServer::TlsOptions tls;
+    tls.Start = CaptureSmtpServer::TlsStart::Implicit;
+    const CaptureSmtpServer server(tls);
+    const TemporaryFolder home;
+    WriteStore(home, {{"MailServer", "127.0.0.1"},
+                      {"MailServerPort", std::to_string(server.Port())},
+                      {"AuthLogin", "storeuser"},
+                      {"AuthPassword", "st0red"},
+                      {"Security", "0"}});
+    const auto sent = RunSender(
+        {"--tls", "ssl", "--cafile", TestCertificates::Get().Authority(), "--to", "a@example.org"},
+        home.Path());
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].Encrypted);
+    EXPECT_EQ(messages[0].Login, std::nullopt);
+    EXPECT_NE(sent.Err.find(kOtherServerNotice), std::string::npos) << sent.Err;
+}
 
 // Sealed under a key this home does not have.
 constexpr char kUnopenableSeal[] =
