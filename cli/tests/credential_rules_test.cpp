@@ -207,6 +207,24 @@ TEST(StoredServerTest, AnotherEncryptionIsAnotherServer) {
     EXPECT_NE(sent.Err.find(kOtherServerNotice), std::string::npos) << sent.Err;
 }
 
+// A stored "none" was chosen for the stored server: a password given for another one still needs
+// --tls.
+TEST(StoredServerTest, AStoredNoneIsNoChoiceForAnotherServer) {
+    ScriptedSmtpServer server(kNoAuthServer);
+    const ClosedPort storedPort;
+    const TemporaryFolder home;
+    WriteStore(home, {{"MailServer", "127.0.0.1"},
+                      {"MailServerPort", std::to_string(storedPort.Port())},
+                      {"Security", "0"}});
+    const auto sent =
+        RunSender({"--port", std::to_string(server.Port()), "--login", "user", "--password-file",
+                   home.Write("password", "pa55word\n"), "--to", "a@example.org"},
+                  home.Path());
+    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.Err, kClearRefusal);
+    EXPECT_EQ(server.Transcript(), "");
+}
+
 // Sealed under a key this home does not have.
 constexpr char kUnopenableSeal[] =
     "sealed:AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygp";

@@ -61,5 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "quillpost-send: файл текста письма «/dev/zero» больше предела в 64 МиБ\n"}),
     [](const auto& info) { return info.param.Name; });
 
+TEST(InputLimitTest, HelpNamesBothLimits) {
+    const TemporaryFolder home;
+    const auto help = RunSender({"--help"}, home.Path());
+    EXPECT_NE(help.Out.find("the first line of FILE, at most 4 KiB"), std::string::npos);
+    EXPECT_NE(help.Out.find("body read from FILE, at most 64 MiB"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillpost::testing
