@@ -23,6 +23,7 @@
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/message_box.h"
+#include "app/send_credentials.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "settings/send_settings.h"
@@ -186,6 +187,10 @@ void frmMain::mnuSend_Click() {
         ShowMessage(this, QMessageBox::Critical, QString::fromStdString(*refusal));
         return;
     }
+    if (!ConfirmSendCredentials(this, smtp_)) {
+        return;
+    }
+    smtp_.CaFile = read(kCaFileKey).value_or("");
     smtp_.MailPriority = 4 - priority_->currentIndex();
     smtp_.MailSubject = subject_->text().toStdString();
     smtp_.MailBody = WithCrLf(body_->toPlainText());

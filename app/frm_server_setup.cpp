@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/ca_file_choice.h"
 #include "app/dialog_flags.h"
 #include "app/indexed_name.h"
 #include "app/message_box.h"
@@ -90,6 +91,8 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     fields_[kPasswordField]->setStyleSheet("lineedit-password-character: 42");
     security_ = new SecurityChoice(frame, fields_[kPortField], fields_[kPasswordField]);
     connect(security_, &SecurityChoice::Changed, this, [this] { Text1_Change(kPortField); });
+    caFile_ = new CaFileChoice(frame);
+    connect(caFile_, &CaFileChoice::Changed, this, [this] { Text1_Change(kPortField); });
     connect(fields_[kPasswordField], &QLineEdit::textEdited, this,
             [this] { passwordTyped_ = true; });
 
@@ -144,6 +147,9 @@ std::optional<std::string> frmServerSetup::ShownText(const std::string& key) con
     if (key == kSecurityKey) {
         return SecurityText().toStdString();
     }
+    if (key == kCaFileKey) {
+        return caFile_->Text().toStdString();
+    }
     return std::nullopt;
 }
 
@@ -163,6 +169,7 @@ void frmServerSetup::Load() {
         fields_[i]->setCursorPosition(0);
     }
     security_->Load(ReadSetting(kSecurityKey, ""));
+    caFile_->Load(ReadSetting(kCaFileKey, ""));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     fields_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
@@ -218,6 +225,7 @@ bool frmServerSetup::WriteAllSettings() {
     }
     try {
         values.emplace_back(kSecurityKey, SecurityText().toStdString());
+        values.emplace_back(kCaFileKey, caFile_->Text().toStdString());
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace quillpost {
 
+class CaFileChoice;
 class ProviderSetup;
 struct SubmissionServer;
 class SecurityChoice;
@@ -23,7 +24,8 @@ class SecurityChoice;
 // close the dialog (finished() is emitted). A stored password that could not be read shows as an
 // empty field with a warning, and stays stored as it is unless the user types a new one. Below the
 // frame, "Настроить для …" fills server, port and "Шифрование" for the sender address
-// (ProviderSetup).
+// (ProviderSetup). Under "Шифрование", the CA file of encrypted sends (CaFileChoice), written
+// with the six.
 class frmServerSetup : public QDialog {
     Q_OBJECT
 
@@ -37,7 +39,7 @@ class frmServerSetup : public QDialog {
     // The "Шифрование" choice as stored: its setting text.
     QString SecurityText() const;
     // What the dialog shows for a key of setting_keys.h: the text of its field, or for "Security"
-    // SecurityText; nullopt for a key it does not show.
+    // SecurityText, for "CaFile" the CA file; nullopt for a key it does not show.
     std::optional<std::string> ShownText(const std::string& key) const;
 
   protected:
@@ -56,6 +58,7 @@ class frmServerSetup : public QDialog {
     std::array<QPushButton*, 3> buttons_{};  // Command1(0..2): Ok, Отмена, Применить
     ProviderSetup* providerSetup_ = nullptr;
     SecurityChoice* security_ = nullptr;
+    CaFileChoice* caFile_ = nullptr;
     QLabel* passwordWarning_ = nullptr;
     bool passwordUnreadable_ = false;
     bool passwordTyped_ = false;

@@ -12,4 +12,8 @@ namespace quillpost {
 // in them must show as the characters it is, never as a link or formatting.
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& text);
 
+// A modal question titled "Quillpost" with the question icon, the text as plain text, "Yes" and
+// "No" (the default); true when the user chose "Yes", false for "No" or a closed box.
+bool AskYesNo(QWidget* owner, const QString& text);
+
 }  // namespace quillpost

@@ -1,5 +1,6 @@
 #include "cli/fill_component.h"
 
+#include "cli/credential_rules.h"
 #include "cli/input_error.h"
 #include "common/secret_memory.h"
 #include "settings/send_settings.h"
@@ -21,6 +22,7 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     if (refusal) {
         throw InputError(*refusal);
     }
+    ChooseSecurityByPort(smtp, options);
     smtp.CaFile = options.CaFile.value_or("");
     smtp.MailPriority = options.Priority;
     smtp.MailSubject = options.Subject;

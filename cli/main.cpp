@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/credential_rules.h"
 #include "cli/exit_status.h"
 #include "cli/file_inputs.h"
 #include "cli/fill_component.h"
@@ -63,6 +64,15 @@ int Run(const SendOptions& options) {
     }
     if (options.Provider == ProviderUse::Auto &&
         !SetServerForProvider(smtp, options.ProgressLines)) {
+        Wipe(smtp.AuthPassword);
+        return kExitFailure;
+    }
+    try {
+        if (options.Action == CommandAction::Send) {
+            ApplyCredentialRules(smtp, options);
+        }
+    } catch (const InputError& error) {
+        PrintError(error.what());
         Wipe(smtp.AuthPassword);
         return kExitFailure;
     }

@@ -139,7 +139,7 @@ std::string TlsWords() {
 
 // The help's lines on encryption, from its heading to --tls with each word's usual port.
 std::string TlsUsage() {
-    std::string usage = "Encryption (default: the settings store, else " +
+    std::string usage = "Encryption (default: the settings store, else the port's, else " +
                         std::string(CommandLineWord(Security::None)) +
                         "):\n"
                         "      --tls MODE             " +
@@ -297,7 +297,8 @@ std::string UsageText() {
     return R"(Usage: quillpost-send [OPTION]...
 Sends one message through an SMTP server, as the Quillpost window does.
 
-Server and sender (default: the settings store, else the built-in texts):
+Server and sender (default: the settings store, else the built-in texts; the stored login and
+password only when server, port and encryption are the stored ones):
   -s, --server HOST          SMTP server host name or dotted address
   -p, --port N               SMTP port, 0 to 65535
       --provider auto        server, port and encryption for the sender address: its
@@ -305,15 +306,17 @@ Server and sender (default: the settings store, else the built-in texts):
   -f, --from ADDRESS         sender address
       --from-name NAME       sender display name
       --login NAME           login for AUTH (PLAIN over TLS when offered, else LOGIN)
-      --password-file FILE   the password is the first line of FILE ("-" reads standard
-                             input)
+      --password-file FILE   the password is the first line of FILE, at most 4 KiB ("-"
+                             reads standard input; on a terminal it asks without echo)
       --no-settings          ignore the settings store
       --timeout SECONDS      wait at most SECONDS for each server reply (default: the
                              settings store's "Timeout", else 5 minutes for the
                              greeting and a command, 10 minutes for the message)
 
 )" + TlsUsage() +
-           R"(      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
+           R"(                             a password goes out in clear only with --tls none or a
+                             stored choice of none
+      --cafile FILE          trust the authorities in FILE (PEM) instead of the system's
       --trust-fingerprint SHA256
                              accept the server certificate with this SHA-256 fingerprint
                              whatever else its checks say
@@ -322,7 +325,8 @@ Message:
   -t, --to LIST              recipients separated by ";" or "," (required to send)
       --subject TEXT         subject
   -b, --body TEXT            body
-      --body-file FILE       body read from FILE ("-" reads standard input)
+      --body-file FILE       body read from FILE, at most 64 MiB ("-" reads standard
+                             input)
   -a, --attach FILE          attach FILE (repeatable, in order)
       --priority LEVEL       low, normal (default) or high
 

@@ -8,15 +8,6 @@
 namespace quillpost {
 namespace {
 
-std::string BuiltInText(std::string_view key) {
-    for (const ServerSetting& setting : kServerSettings) {
-        if (key == setting.Key) {
-            return setting.BuiltInText;
-        }
-    }
-    return key == kSecurityKey ? std::string(SettingText(Security::None)) : "";
-}
-
 // A value that is given, or read from the text of its key. A text that parse refuses gives
 // nullopt and stays in Text, for the refusal to name.
 template <typename T>
@@ -36,6 +27,19 @@ ReadValue<T> GivenOrParsed(const std::optional<T>& given, const Text& text, cons
 }
 
 }  // namespace
+
+std::string BuiltInText(std::string_view key) {
+    for (const ServerSetting& setting : kServerSettings) {
+        if (key == setting.Key) {
+            return setting.BuiltInText;
+        }
+    }
+    return key == kSecurityKey ? std::string(SettingText(Security::None)) : "";
+}
+
+bool CarriesPassword(const SMTP& smtp) {
+    return smtp.AuthPassword.find_first_not_of(' ') != std::string::npos;
+}
 
 std::optional<std::string> FillSendSettings(SMTP& smtp, const SettingReader& read,
                                             const SendSettingOverrides& overrides) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/security.h"
 
@@ -43,5 +44,15 @@ struct SendSettingOverrides {
 // read, or "Недопустимое значение шифрования: …" with the stored text.
 [[nodiscard]] std::optional<std::string> FillSendSettings(
     SMTP& smtp, const SettingReader& read, const SendSettingOverrides& overrides = {});
+
+// The text a key of setting_keys.h has when nothing is stored.
+std::string BuiltInText(std::string_view key);
+
+// Whether smtp's AuthPassword holds more than spaces, so that a send would carry it.
+bool CarriesPassword(const SMTP& smtp);
+
+// Why a send stops when the stored password is sealed but does not open.
+inline constexpr char kUnreadablePasswordText[] =
+    "Сохранённый пароль не удалось прочитать. Введите пароль заново.";
 
 }  // namespace quillpost

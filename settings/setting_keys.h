@@ -31,4 +31,11 @@ inline constexpr char kSecurityKey[] = "Security";
 inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
 inline constexpr char kTimeoutKey[] = "Timeout";
 
+// The server to which the user agreed, when the compose window asked, to send the password
+// without encryption: "host:port", the host in lower case. Missing: the window asks again.
+inline constexpr char kClearPasswordServerKey[] = "ClearPasswordServer";
+// The PEM file of the authorities the compose window's encrypted sends trust; missing or empty:
+// the system's.
+inline constexpr char kCaFileKey[] = "CaFile";
+
 }  // namespace quillpost

@@ -58,6 +58,8 @@ class FrmMainSendTest : public QObject {
         WriteSetting("FromMail", "sender@mail.test");
         WriteSetting("AuthLogin", "user");
         WriteSetting("AuthPassword", "pa55");
+        // Agreed to before: the password goes to this server in clear without a question.
+        WriteSetting(kClearPasswordServerKey, "127.0.0.1:" + std::to_string(server.Port()));
         QTemporaryFile attachment(QDir::tempPath() + "/attachment-XXXXXX.txt");
         QVERIFY(attachment.open());
         attachment.write("attached bytes");
@@ -218,21 +220,6 @@ class FrmMainSendTest : public QObject {
         QVERIFY(message);
         QCOMPARE(message->To.size(), recipients.size());
         QCOMPARE(message->To, recipients);
-    }
-
-    void lostKeyWithAnEmptyPasswordSendsWithoutAuth() {
-        CaptureSmtpServer server;
-        StoreServer(server.Port());
-        WriteSetting("AuthPassword", "");
-        QVERIFY(QFile::remove(KeyPath()));
-        frmMain window;
-        MessageBoxWatcher watcher;
-        Send(window);
-        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
-        QVERIFY(message);
-        QVERIFY(!message->Login);
-        QCOMPARE(window.SMTP1().AuthPassword, std::string());
-        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
     }
 
     void progressBarReachesTheWholeMessage() {

@@ -79,11 +79,11 @@ TEST_P(PasswordTest, AuthenticatesWithLoginAndPassword) {
     const TemporaryFolder home;
     const std::string passwordFile =
         GetParam().FileText.empty() ? "-" : home.Write("password", GetParam().FileText);
-    const auto sent =
-        RunSender(Joined(ServerOptions(server.Port()),
-                         {"--from", "sender@example.org", "--login", "user", "--password-file",
-                          passwordFile, "--to", "a@example.org", "--subject", "Hello"}),
-                  home.Path(), GetParam().Input);
+    const auto sent = RunSender(
+        Joined(ServerOptions(server.Port()),
+               {"--tls", "none", "--from", "sender@example.org", "--login", "user",
+                "--password-file", passwordFile, "--to", "a@example.org", "--subject", "Hello"}),
+        home.Path(), GetParam().Input);
 
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     EXPECT_NE(sent.Err.find("[1/9] Идентификация\n[2/9] Авторизация\n[3/9] Авторизация логина\n"
