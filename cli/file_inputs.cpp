@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/body_text.h"
 #include "common/secret_memory.h"
 
 namespace quillpost {
@@ -79,7 +80,8 @@ FileInputs ReadFileInputs(const SendOptions& options) {
     FileInputs inputs;
     inputs.Body = options.Body;
     if (options.BodyFile) {
-        inputs.Body = ReadFile("body file", *options.BodyFile);
+        inputs.Body = BodyText(ReadFile("body file", *options.BodyFile), options.BodyFileCharset,
+                               *options.BodyFile);
     }
     if (options.PasswordFile) {
         inputs.Password = FirstLine(ReadFile("password file", *options.PasswordFile));

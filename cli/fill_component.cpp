@@ -19,7 +19,7 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
         Wipe(*overrides.AuthPassword);
     }
     if (refusal) {
-        throw InputError(*refusal);
+        throw SettingsError(*refusal);
     }
     smtp.CaFile = options.CaFile.value_or("");
     smtp.MailPriority = options.Priority;

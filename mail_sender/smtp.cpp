@@ -32,15 +32,17 @@ std::string StillWaitingText(int32_t seconds) {
 
 SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
     : GreetingPassWait_(greetingPassWait),
-      Connection_({.Reply = [this](const std::string& reply) { OnReply(reply); },
-                   .Secured = [this] { OnSecured(); },
-                   .DataProgress =
-                       [this](int64_t bytesSent, int64_t bytesTotal) {
-                           if (Events.MessageProgress) {
-                               Events.MessageProgress(bytesSent, bytesTotal);
-                           }
-                       },
-                   .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); }}) {
+      Connection_(
+          {.Reply = [this](const std::string& reply) { OnReply(reply); },
+           .Secured = [this] { OnSecured(); },
+           .DataProgress =
+               [this](int64_t bytesSent, int64_t bytesTotal) {
+                   if (Events.MessageProgress) {
+                       Events.MessageProgress(bytesSent, bytesTotal);
+                   }
+               },
+           .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); },
+           .Transcript = [this](const TranscriptEntry& entry) { RaiseTranscript(entry); }}) {
     Reset();
 }
 
@@ -68,6 +70,7 @@ void SMTP::Reset() {
 void SMTP::Send() {
     if (Composing_) {
         if (auto error = Prepare(ComposeOn::OwnThread)) {
+            Failure_ = {.Cause = SendFailure::Kind::Message};
             RaiseErrorSend(*error);
         }
         return;
@@ -76,6 +79,7 @@ void SMTP::Send() {
     const std::optional<std::string> error = Prepare(ComposeOn::OwnThread);
     Composing_ = false;
     if (error) {
+        Failure_ = {.Cause = SendFailure::Kind::Message};
         RaiseErrorSend(*error);
         return;
     }
@@ -108,6 +112,7 @@ void SMTP::ConnectAndWait() {
             StartImplicitTls();
         }
     } catch (const RaisedError& error) {
+        Failure_ = ConnectFailure(error.Record().Number);
         EndWithError(ConnectFailureText(MailServer, MailServerPort, error.Record().Number));
         return;
     }

@@ -11,6 +11,7 @@
 #include "common/security.h"
 #include "common/typed_value.h"
 #include "mail_sender/outgoing_message.h"
+#include "mail_sender/send_failure_kind.h"
 #include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_connection.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -140,6 +141,14 @@ class SMTP {
         return Connection_.RefusedCertificate();
     }
 
+    // What made the last ErrorSend's failure, for a host that acts on its cause; valid from
+    // ErrorSend until the next Send.
+    const SendFailure& Failure() const { return Failure_; }
+
+    // The greeting wait is under way: a StatusChange now that is not StatusText() is one of its
+    // progress texts.
+    bool WaitingForGreeting() const { return Phase_ == Phase::Greeting; }
+
     // The contained socket control, owned by the component's command channel. Its OnClose,
     // Connect, DataArrival, Error, SecureConnect, SendComplete and SendProgress events belong to
     // the channel; ConnectionRequest is free for the host.
@@ -159,6 +168,9 @@ class SMTP {
         std::function<void(const std::string& Description)> ErrorSend;
         std::function<void(const std::string& Description)> StatusChange;
         std::function<void(int64_t bytesSent, int64_t bytesTotal)> MessageProgress;
+        // The dialogue as it goes over the wire (smtp_transcript.cpp): the password, its Base64
+        // and AUTH PLAIN's response never in it.
+        std::function<void(const TranscriptEntry& entry)> Transcript;
     };
     EventHandlers Events;
 
@@ -181,6 +193,9 @@ class SMTP {
     // By value: a handler that pumps messages may see the step change meanwhile.
     void RaiseStatusChange(std::string text);
     void RaiseErrorSend(const std::string& text);
+
+    // smtp_transcript.cpp.
+    void RaiseTranscript(TranscriptEntry entry) const;
 
     // smtp_message_preparation.cpp.
     std::optional<std::string> Prepare(ComposeOn where);
@@ -233,6 +248,7 @@ class SMTP {
     SmtpCapabilities Capabilities_;  // of the reply to the last EHLO of the session
     std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
+    SendFailure Failure_;
     const std::chrono::milliseconds GreetingPassWait_;
     // Last, so that it goes first: no event of its control reaches a component half destroyed.
     SmtpConnection Connection_;

@@ -20,6 +20,7 @@ void SMTP::OnReply(const std::string& reply) {
     // A server may echo what it was sent, and its reply is shown to the user.
     ReplyText_ = MaskPassword(reply, AuthLogin, AuthPassword);
     const double code = ReplyCode(reply);
+    Failure_ = ReplyFailure(code, Step_);  // should this reply end the dialogue
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Connection_.DataGoing()) {
         EndWithError(code >= 400 ? ReplyText_ : EarlyReplyText(FailureStep(), ReplyText_));
@@ -112,6 +113,7 @@ void SMTP::OnConnectionEnd(const ConnectionEnd& end) {
         DropConnection();  // after Sent: the message is delivered
         return;
     }
+    Failure_ = ConnectionEndFailure(end, RefusedCertificate().has_value());
     switch (end.Kind) {
         case ConnectionEnd::Kind::ConnectFailed:
             EndWithError(

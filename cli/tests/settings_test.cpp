@@ -129,14 +129,14 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
 TEST(SettingsTest, StoredSecurityOutOfRangeIsReported) {
     Store({.Security = "7"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Err, "quillpost-send: Недопустимое значение шифрования: 7\n");
 }
 
 TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
     Store({.MailServerPort = "99999999999"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Err,
               "quillpost-send: Недопустимый SMTP-порт: «99999999999». Укажите число от 1 до "
               "65535.\n");
@@ -147,7 +147,7 @@ TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
 TEST(SettingsTest, StoredPortAbove65535IsRefusedWithTheWindowsText) {
     Store({.MailServerPort = "70000"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Out, "");
     EXPECT_EQ(sent.Err,
               "quillpost-send: Недопустимый SMTP-порт: «70000». Укажите число от 1 до 65535.\n");
@@ -166,7 +166,7 @@ TEST(SettingsTest, StoredTimeoutAndTheOptionLimitTheWait) {
             "--login",  "",          "--to",   "a@example.org"};
         options.insert(options.end(), option.begin(), option.end());
         const auto sent = RunSender(options, StoreHome().Path());
-        EXPECT_EQ(sent.ExitCode, 1);
+        EXPECT_EQ(sent.ExitCode, 75);
         EXPECT_NE(
             sent.Err.find("Сервер не ответил за " + limit + " с на шаге «[1/9] Идентификация»."),
             std::string::npos)

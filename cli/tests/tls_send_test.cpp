@@ -51,7 +51,7 @@ TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     const std::string fingerprint = TestCertificates::Fingerprint(tls.Certificate.Certificate);
 
     const auto refused = RunSender(Options(server.Port(), Security::ImplicitTls), home.Path());
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ExitCode, 69);
     EXPECT_NE(refused.Err.find("не заверен доверенным центром сертификации"), std::string::npos)
         << refused.Err;
     EXPECT_NE(refused.Err.find("Отпечаток SHA-256: " + fingerprint), std::string::npos)
@@ -77,7 +77,7 @@ TEST(TlsSendTest, ACertificateWithoutAltNamesIsIssuedForAnotherName) {
          std::string(CommandLineWord(Security::ImplicitTls)), "--cafile",
          TestCertificates::Get().Authority(), "--login", "", "--to", "a@example.org"},
         home.Path());
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ExitCode, 69);
     EXPECT_NE(refused.Err.find("Сертификат сервера выдан для другого имени"), std::string::npos)
         << refused.Err;
     EXPECT_TRUE(server.Messages().empty());
