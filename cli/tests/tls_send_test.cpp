@@ -42,6 +42,31 @@ TEST(TlsSendTest, BothModesDeliverWithTheLoginOverTls) {
     }
 }
 
+// After the handshake the dialogue names the TLS version and the certificate's subject; AUTH
+// PLAIN's response stands masked.
+TEST(TlsSendTest, VerboseNamesTheSessionAndMasksAuthPlain) {
+    CaptureSmtpServer::TlsOptions tls;
+    const CaptureSmtpServer server(tls);
+    const TemporaryFolder home;
+    const auto sent =
+        RunSender(Options(server.Port(), Security::StartTls,
+                          {"--verbose", "--cafile", TestCertificates::Get().Authority(), "--login",
+                           "user", "--password-file", "-"}),
+                  home.Path(), "secret\n");
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const std::size_t secured = sent.Err.find("C: STARTTLS\nS: 220 ");
+    ASSERT_NE(secured, std::string::npos) << sent.Err;
+    const std::size_t session = sent.Err.find("\nTLS: TLSv1.", secured);
+    ASSERT_NE(session, std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find(", сертификат сервера: CN=", session), std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find("C: EHLO ", session), std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find("C: AUTH PLAIN ***\n", session), std::string::npos) << sent.Err;
+    // "secret", its Base64, and the Base64 of "\0user\0secret".
+    for (const char* shown : {"secret", "c2VjcmV0", "AHVzZXIAc2VjcmV0"}) {
+        EXPECT_EQ(sent.Err.find(shown), std::string::npos) << shown;
+    }
+}
+
 TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     CaptureSmtpServer::TlsOptions tls;
     tls.Start = TlsStart::Implicit;
