@@ -11,6 +11,7 @@
 #include "cli/provider_server.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
+#include "cli/sendmail_mode.h"
 #include "cli/verbose_transcript.h"
 #include "common/secret_memory.h"
 #include "mail_sender/smtp.h"
@@ -88,6 +89,9 @@ int Run(const SendOptions& options) {
 int main(int argc, char* argv[]) {
     using namespace quillpost;
     DisableCoreDumps();
+    if (const auto arguments = SendmailArguments(argc, argv)) {
+        return RunSendmail(*arguments);
+    }
     const auto parsed = ParseCommandLine(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "quillpost-send: %s\nПодробнее: quillpost-send --help\n",

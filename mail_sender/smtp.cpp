@@ -65,6 +65,7 @@ void SMTP::Reset() {
     Security = Security::None;
     CaFile.clear();
     TrustedCertificate.clear();
+    ReadyMessage.reset();
 }
 
 void SMTP::Send() {

@@ -80,6 +80,10 @@ class SMTP {
     quillpost::Security Security = Security::None;
     std::string CaFile;
     std::string TrustedCertificate;
+    // A whole RFC 5322 message, with CR LF line ends, to send as it is instead of composing one
+    // (smtp_ready_message.cpp): MailFrom and MailTo give the envelope alone, and the message
+    // properties and Attachments are not read.
+    std::optional<Bytes> ReadyMessage;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
@@ -199,6 +203,8 @@ class SMTP {
 
     // smtp_message_preparation.cpp.
     std::optional<std::string> Prepare(ComposeOn where);
+    // smtp_ready_message.cpp: ReadyMessage as the message of the envelope.
+    void UseReadyMessage(WireAddresses envelope);
 
     // smtp_replies.cpp: what the channel reports, judged by the dialogue's table.
     void OnReply(const std::string& reply);

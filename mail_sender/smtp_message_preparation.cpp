@@ -100,6 +100,10 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
             return kLongRecipientText;
         }
     }
+    if (ReadyMessage) {
+        UseReadyMessage(std::move(addresses));
+        return std::nullopt;
+    }
     // Freeing the old message first keeps only one in memory; a dialogue under way keeps its
     // message until the new one is ready, so a failure here does not leave it nothing to send.
     if (Phase_ == Phase::Idle) {
