@@ -12,6 +12,7 @@
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
 #include "cli/sendmail_mode.h"
+#include "cli/server_info.h"
 #include "cli/verbose_transcript.h"
 #include "common/secret_memory.h"
 #include "mail_sender/smtp.h"
@@ -76,8 +77,9 @@ int Run(const SendOptions& options) {
     if (options.Dialogue == Transcript::Shown) {
         ShowTranscript(smtp);
     }
-    const int status = options.Action == CommandAction::PrintMessage
-                           ? PrintMessage(smtp)
+    const int status = options.Action == CommandAction::PrintMessage ? PrintMessage(smtp)
+                       : options.Action == CommandAction::ShowServerInfo
+                           ? ShowServerInfo(smtp)
                            : RunSendDialogue(smtp, options.ProgressLines, options.Percentage);
     Wipe(smtp.AuthPassword);
     return status;

@@ -66,6 +66,7 @@ void SMTP::Reset() {
     CaFile.clear();
     TrustedCertificate.clear();
     ReadyMessage.reset();
+    Probe = false;
 }
 
 void SMTP::Send() {

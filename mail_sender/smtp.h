@@ -84,6 +84,10 @@ class SMTP {
     // (smtp_ready_message.cpp): MailFrom and MailTo give the envelope alone, and the message
     // properties and Attachments are not read.
     std::optional<Bytes> ReadyMessage;
+    // A probe of the server instead of a send: connect, greeting, EHLO (after STARTTLS when
+    // chosen), QUIT. Nothing is composed or sent; Sent comes with ReplyText the reply to EHLO and
+    // Capabilities() what it offers.
+    bool Probe = false;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
@@ -144,6 +148,9 @@ class SMTP {
     const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
         return Connection_.RefusedCertificate();
     }
+
+    // What the server's last reply to EHLO offered.
+    const SmtpCapabilities& Capabilities() const { return Capabilities_; }
 
     // What made the last ErrorSend's failure, for a host that acts on its cause; valid from
     // ErrorSend until the next Send.

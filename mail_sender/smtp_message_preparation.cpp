@@ -70,6 +70,10 @@ std::optional<std::string> SMTP::PrepareMessage() {
 }
 
 std::optional<std::string> SMTP::Prepare(ComposeOn where) {
+    if (Probe) {
+        Message_ = {};  // a probe sends none
+        return std::nullopt;
+    }
     RecipientList recipients = ParseRecipients(MailTo);
     if (HasUnsafeAddressCharacter(MailFrom)) {
         return kUnsafeSenderText;

@@ -45,6 +45,7 @@ Facts SMTP::CurrentFacts() const {
     add(Capabilities_.AuthPlain, Facts::PlainOffered);
     add(Capabilities_.AuthLogin, Facts::LoginOffered);
     add(Message_.Envelope.Utf8Address && !Capabilities_.SmtpUtf8, Facts::Utf8Refused);
+    add(Probe, Facts::Probing);
     return facts;
 }
 
@@ -85,6 +86,7 @@ void SMTP::Act(DialogueAction action) {
             SendMessageText();
             return;
         case DialogueAction::Quit:
+        case DialogueAction::Probed:
             Quit();
             return;
         case DialogueAction::Fail:
