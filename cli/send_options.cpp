@@ -359,6 +359,10 @@ Other:
                              the password masked)
       --progress             the share of the message sent, when standard error is a
                              terminal
+      --sendmail [-t] [-i] [-f ADDRESS] [-F NAME] [-v] [RECIPIENT]...
+                             as the first option: the sendmail interface, also when
+                             called as quillpost-sendmail; a whole message on standard
+                             input goes as it is through the stored server
   -h, --help                 this text
   -V, --version              the version
 

@@ -127,7 +127,12 @@ TEST(CommandLineTest, HelpListsTheOptions) {
                                "--version",
                                "--tls",
                                "--cafile",
-                               "--trust-fingerprint"}) {
+                               "--trust-fingerprint",
+                               "--verbose",
+                               "--serverinfo",
+                               "--body-charset",
+                               "--sendmail",
+                               "  75  "}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(result.Err, "");

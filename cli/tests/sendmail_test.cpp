@@ -149,5 +149,51 @@ TEST(SendmailTest, UsageErrors) {
     }
 }
 
+// git and git send-email with a name and address of their own, so that neither looks the
+// machine's name up, and the settings store of the tests.
+std::map<std::string, std::string> GitEnvironment() {
+    std::map<std::string, std::string> environment = HomeEnvironment(StoreHome().Path());
+    for (const char* who : {"AUTHOR", "COMMITTER"}) {
+        environment["GIT_" + std::string(who) + "_NAME"] = "Ivan Petrov";
+        environment["GIT_" + std::string(who) + "_EMAIL"] = "ivan@example.org";
+    }
+    environment["GIT_CONFIG_NOSYSTEM"] = "1";
+    return environment;
+}
+
+ChildProcess::Result RunGit(const std::filesystem::path& repository,
+                            const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"/usr/bin/git", "-C", repository.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ChildProcess(command, GitEnvironment()).Finish();
+}
+
+// git send-email pipes each patch to the sendmail interface with -i and the recipients.
+TEST(SendmailTest, GitSendEmailSendsAPatchThroughIt) {
+    const CaptureSmtpServer server;
+    StoreServer(server.Port());
+    const TemporaryFolder repository;
+    repository.Write("notes.txt", "first line\n.\n.hidden\n");
+    ASSERT_EQ(RunGit(repository.Path(), {"init", "-q"}).ExitCode, 0);
+    ASSERT_EQ(RunGit(repository.Path(), {"add", "notes.txt"}).ExitCode, 0);
+    ASSERT_EQ(RunGit(repository.Path(), {"commit", "-q", "-m", "Add the notes"}).ExitCode, 0);
+
+    const auto sent =
+        RunGit(repository.Path(),
+               {"send-email", "--smtp-server=" QUILLPOST_SENDMAIL_PATH, "--smtp-domain=localhost",
+                "--confirm=never", "--suppress-cc=all", "--no-thread",
+                "--from=Ivan Petrov <ivan@example.org>", "--to=a@example.org", "-1"});
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Out << sent.Err;
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].From, "ivan@example.org");
+    EXPECT_EQ(messages[0].To, std::vector<std::string>{"a@example.org"});
+    EXPECT_NE(messages[0].Data.find("Subject: [PATCH] Add the notes\r\n"), std::string::npos)
+        << messages[0].Data;
+    // The patch reaches the server whole.
+    EXPECT_NE(messages[0].Data.find("\r\n+first line\r\n+.\r\n+.hidden\r\n"), std::string::npos)
+        << messages[0].Data;
+}
+
 }  // namespace
 }  // namespace quillpost::testing
