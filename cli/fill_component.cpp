@@ -26,6 +26,9 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");
     smtp.MailTo = options.To;
+    smtp.MailCc = options.Cc;
+    smtp.MailBcc = options.Bcc;
+    smtp.MailReplyTo = options.ReplyTo;
     for (const std::string& path : options.Attachments) {
         smtp.Attachments.push_back(path);
     }

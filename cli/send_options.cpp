@@ -32,6 +32,9 @@ enum LongOnly : int {
     kProvider,
     kServerInfo,
     kBodyCharset,
+    kCc,
+    kBcc,
+    kReplyTo,
 };
 
 constexpr option kOptions[] = {
@@ -43,6 +46,9 @@ constexpr option kOptions[] = {
     {"login", required_argument, nullptr, kLogin},
     {"password-file", required_argument, nullptr, kPasswordFile},
     {"to", required_argument, nullptr, 't'},
+    {"cc", required_argument, nullptr, kCc},
+    {"bcc", required_argument, nullptr, kBcc},
+    {"reply-to", required_argument, nullptr, kReplyTo},
     {"subject", required_argument, nullptr, kSubject},
     {"body", required_argument, nullptr, 'b'},
     {"body-file", required_argument, nullptr, kBodyFile},
@@ -204,6 +210,15 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case 't':
                 options.To = optarg;
                 break;
+            case kCc:
+                options.Cc = optarg;
+                break;
+            case kBcc:
+                options.Bcc = optarg;
+                break;
+            case kReplyTo:
+                options.ReplyTo = optarg;
+                break;
             case kSubject:
                 options.Subject = optarg;
                 break;
@@ -342,7 +357,12 @@ Server and sender (default: the settings store, else the built-in texts):
                              whatever else its checks say
 
 Message:
-  -t, --to LIST              recipients separated by ";" or "," (required to send)
+  -t, --to LIST              recipients separated by ";" or "," (required to send), each
+                             an address or a name and one: 'Иван <ivan@example.org>',
+                             '"Петров, Иван" <ivan@example.org>'
+      --cc LIST              copy recipients, in the Cc header
+      --bcc LIST             blind copy recipients, in the envelope alone
+      --reply-to ADDRESS     where answers go (a Reply-To header)
       --subject TEXT         subject
   -b, --body TEXT            body
       --body-file FILE       body read from FILE ("-" reads standard input), in UTF-8

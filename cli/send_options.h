@@ -42,6 +42,9 @@ struct SendOptions {
     std::optional<std::string> CaFile;
 
     std::string To;  // required to send
+    std::string Cc;
+    std::string Bcc;
+    std::string ReplyTo;
     std::string Subject;
     std::optional<std::string> Body;
     std::optional<std::string> BodyFile;  // "-" is standard input

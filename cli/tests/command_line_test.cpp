@@ -132,6 +132,9 @@ TEST(CommandLineTest, HelpListsTheOptions) {
                                "--serverinfo",
                                "--body-charset",
                                "--sendmail",
+                               "--cc",
+                               "--bcc",
+                               "--reply-to",
                                "  75  "}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
