@@ -160,9 +160,8 @@ void Channel::Fail() {
 
 SessionSummary Channel::summary() const {
     SessionSummary summary{.Version = SSL_get_version(session_), .Peer = {}};
-    if (X509* peer = SSL_get_peer_certificate(session_)) {
+    if (X509* peer = SSL_get0_peer_certificate(session_)) {
         summary.Peer = detail::SummaryOf(peer);
-        X509_free(peer);
     }
     return summary;
 }
