@@ -90,6 +90,9 @@ void Fill(SMTP& smtp, const SendmailOptions& options, SendmailMessage& message) 
     } else if (!from.empty()) {
         smtp.MailFrom = from.front();
     }
+    if (smtp.MailFrom.empty()) {
+        throw DataError("нет отправителя: укажите -f, поле From или адрес в настройках");
+    }
     if (message.FieldValues("From").empty()) {
         const std::string name = options.FullName.value_or(smtp.MailFromName);
         message.PrependField("From", name.empty() ? "<" + smtp.MailFrom + ">"

@@ -26,12 +26,12 @@ const TemporaryFolder& StoreHome() {
 }
 
 // The stored server is the test's aiosmtpd on 127.0.0.1, without authentication.
-void StoreServer(uint16_t port) {
+void StoreServer(uint16_t port, const std::string& from = "store@example.org") {
     StoreHome();
     WriteSettings({{"FromName", "Склад"},
                    {"MailServer", "127.0.0.1"},
                    {"MailServerPort", std::to_string(port)},
-                   {"FromMail", "store@example.org"},
+                   {"FromMail", from},
                    {"AuthLogin", ""},
                    {"AuthPassword", ""},
                    {"Security", std::string(SettingText(Security::None))},
@@ -136,6 +136,16 @@ TEST(SendmailTest, EightBitTextNeedsACharset) {
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     ASSERT_EQ(server.Messages().size(), 1u);
     EXPECT_NE(server.Messages()[0].Data.find("\r\n\r\nПривет\r\n"), std::string::npos);
+}
+
+// Without -f, a From or a stored sender there is nobody to send as.
+TEST(SendmailTest, NoSenderAnywhereIsRefused) {
+    const CaptureSmtpServer server;
+    StoreServer(server.Port(), "");
+    const auto refused = RunSendmail({"-i", "a@example.org"}, "Subject: x\n\nbody\n");
+    EXPECT_EQ(refused.ExitCode, 65);
+    EXPECT_NE(refused.Err.find("нет отправителя"), std::string::npos) << refused.Err;
+    EXPECT_TRUE(server.Messages().empty());
 }
 
 TEST(SendmailTest, UsageErrors) {
