@@ -52,13 +52,14 @@ ChildProcess::Result RunSendmail(const std::vector<std::string>& options, const 
     return ChildProcess(arguments, HomeEnvironment(StoreHome().Path())).Finish(input);
 }
 
-TEST(SendmailTest, HeaderRecipientsWithBccAndALoneDotUnderI) {
+TEST(SendmailTest, HeaderRecipientsWithAFoldedBccAndALoneDotUnderI) {
     const CaptureSmtpServer server;
     StoreServer(server.Port());
     const auto sent = RunSendmail({"-t", "-i"},
                                   "To: a@example.org\n"
                                   "Cc: Boris <b@example.org>\n"
-                                  "Bcc: c@example.org\n"
+                                  "Bcc: c@example.org,\n"
+                                  "\td@example.org\n"
                                   "Subject: Report\n"
                                   "\n"
                                   "line\n"
@@ -70,8 +71,8 @@ TEST(SendmailTest, HeaderRecipientsWithBccAndALoneDotUnderI) {
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].From, "store@example.org");
-    EXPECT_EQ(messages[0].To,
-              (std::vector<std::string>{"a@example.org", "b@example.org", "c@example.org"}));
+    EXPECT_EQ(messages[0].To, (std::vector<std::string>{"a@example.org", "b@example.org",
+                                                        "c@example.org", "d@example.org"}));
     // As it was written, but for the From the stored sender adds (the stored name in encoded
     // words) and the Bcc it drops.
     const std::string& data = messages[0].Data;
