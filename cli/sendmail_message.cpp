@@ -63,6 +63,7 @@ std::vector<SendmailMessage::Field> SendmailMessage::Fields() const {
             value += Text_.substr(end, next - end - kCrLf.size());
             end = next;
         }
+        std::replace(value.begin(), value.end(), '\t', ' ');
         const std::size_t colon = value.find(':');
         if (colon != std::string::npos) {
             fields.push_back({at, end, value.substr(0, colon), value.substr(colon + 1)});

@@ -15,7 +15,8 @@ class SendmailMessage {
     // the message there (what follows is not part of it). Lines end in CR LF from here on.
     SendmailMessage(std::string_view input, bool dotEndsInput);
 
-    // The unfolded values of every header field of that name (any case), in order.
+    // The unfolded values of every header field of that name (any case), in order, with tabs as
+    // spaces.
     std::vector<std::string> FieldValues(std::string_view name) const;
 
     // Bytes above 127 without a charset named in any Content-Type field: text whose encoding
@@ -35,7 +36,7 @@ class SendmailMessage {
         std::size_t Begin;  // of its first line
         std::size_t End;    // after the line end of its last line
         std::string Name;
-        std::string Value;  // unfolded: line ends removed
+        std::string Value;  // unfolded (line ends removed), tabs as spaces
     };
     std::vector<Field> Fields() const;
 
