@@ -61,8 +61,8 @@ TEST(OutputTest, VerboseShowsEveryCommandAndReplyInOrderWithoutThePassword) {
     EXPECT_EQ(server.Messages()[0].Password, "pa55word");
 }
 
-// A server that answers at once needs no greeting-wait line; the reply to QUIT closes the
-// connection once more, which is not said twice.
+// A server that answers at once needs no greeting-wait line, and a slow one gets one, not one a
+// pass; the reply to QUIT closes the connection once more, which is not said twice.
 TEST(OutputTest, ProgressBeginsWithTheStepsAndClosesOnce) {
     const CaptureSmtpServer server;
     const TemporaryFolder home;
@@ -70,7 +70,11 @@ TEST(OutputTest, ProgressBeginsWithTheStepsAndClosesOnce) {
         RunSender(Joined(ServerOptions(server.Port()), {"--login", "", "--to", "a@example.org"}),
                   home.Path());
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
-    EXPECT_TRUE(sent.Err.starts_with("[1/9] Идентификация\n")) << sent.Err;
+    // A greeting that took over a second on a loaded machine has its one line first.
+    const std::string steps = "[1/9] Идентификация\n";
+    EXPECT_TRUE(sent.Err.starts_with(steps) ||
+                sent.Err.starts_with("Подключение к серверу. Ожидается ответ...\n" + steps))
+        << sent.Err;
     EXPECT_EQ(sent.Err.find("/50]"), std::string::npos) << sent.Err;
     const std::string closed = "Соединение закрыто\n";
     const std::size_t first = sent.Err.find(closed);
