@@ -76,7 +76,7 @@ void ApplyCredentialRules(SMTP& smtp, const SendOptions& options) {
         DropStoredCredentials(smtp, options);
     }
     if (storedServer && !options.PasswordFile && ReadPassword("").Unreadable) {
-        throw InputError(kUnreadablePasswordText);
+        throw SettingsError(kUnreadablePasswordText);
     }
     if (!CarriesPassword(smtp) || smtp.Security != Security::None) {
         return;

@@ -17,7 +17,8 @@ void ChooseSecurityByPort(SMTP& smtp, const SendOptions& options);
 // - a stored password that is sealed but does not open stops the send;
 // - a password goes out without encryption only when --tls none was given, or the stored
 //   settings of this server say "none"; then a warning says so on standard error.
-// Raises InputError with the Russian text when the send must stop.
+// Raises SettingsError for the unreadable password and InputError for a password in clear, with
+// the Russian text, when the send must stop.
 void ApplyCredentialRules(SMTP& smtp, const SendOptions& options);
 
 }  // namespace quillpost

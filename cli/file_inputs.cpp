@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "cli/body_text.h"
 #include "cli/input_limits.h"
 #include "cli/password_prompt.h"
 #include "common/secret_memory.h"
@@ -128,7 +129,8 @@ FileInputs ReadFileInputs(const SendOptions& options) {
     FileInputs inputs;
     inputs.Body = options.Body;
     if (options.BodyFile) {
-        inputs.Body = ReadBody(*options.BodyFile);
+        inputs.Body =
+            BodyText(ReadBody(*options.BodyFile), options.BodyFileCharset, *options.BodyFile);
     }
     if (options.PasswordFile) {
         inputs.Password = ReadPasswordFile(*options.PasswordFile);

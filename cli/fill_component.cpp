@@ -20,7 +20,7 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
         Wipe(*overrides.AuthPassword);
     }
     if (refusal) {
-        throw InputError(*refusal);
+        throw SettingsError(*refusal);
     }
     ChooseSecurityByPort(smtp, options);
     smtp.CaFile = options.CaFile.value_or("");
@@ -28,6 +28,9 @@ void FillComponent(SMTP& smtp, const SendOptions& options, const FileInputs& inp
     smtp.MailSubject = options.Subject;
     smtp.MailBody = inputs.Body.value_or("");
     smtp.MailTo = options.To;
+    smtp.MailCc = options.Cc;
+    smtp.MailBcc = options.Bcc;
+    smtp.MailReplyTo = options.ReplyTo;
     for (const std::string& path : options.Attachments) {
         smtp.Attachments.push_back(path);
     }

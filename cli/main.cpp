@@ -13,6 +13,9 @@
 #include "cli/provider_server.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
+#include "cli/sendmail_mode.h"
+#include "cli/server_info.h"
+#include "cli/verbose_transcript.h"
 #include "common/secret_memory.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
@@ -28,13 +31,13 @@ void PrintError(std::string_view text) {
 int PrintMessage(SMTP& smtp) {
     if (const auto error = smtp.PrepareMessage()) {
         std::fprintf(stderr, "%s\n", error->c_str());
-        return kExitFailure;
+        return kExitDataError;
     }
     const Bytes& message = smtp.MessageText();
     if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size() ||
         std::fflush(stdout) != 0) {
-        PrintError("cannot write the message to standard output");
-        return kExitFailure;
+        PrintError("не удалось записать письмо на стандартный вывод");
+        return kExitOutputError;
     }
     return kExitSuccess;
 }
@@ -48,6 +51,7 @@ int Run(const SendOptions& options) {
             std::puts("quillpost-send " QUILLPOST_VERSION);
             return kExitSuccess;
         case CommandAction::PrintMessage:
+        case CommandAction::ShowServerInfo:
         case CommandAction::Send:
             break;
     }
@@ -58,26 +62,40 @@ int Run(const SendOptions& options) {
         if (inputs.Password) {
             Wipe(*inputs.Password);
         }
+    } catch (const DataError& error) {
+        PrintError(error.what());
+        return kExitDataError;
+    } catch (const SettingsError& error) {
+        PrintError(error.what());
+        return kExitSettings;
     } catch (const InputError& error) {
         PrintError(error.what());
-        return kExitFailure;
+        return kExitNoInput;
     }
     if (options.Provider == ProviderUse::Auto &&
         !SetServerForProvider(smtp, options.ProgressLines)) {
         Wipe(smtp.AuthPassword);
-        return kExitFailure;
+        return kExitSettings;
     }
     try {
         if (options.Action == CommandAction::Send) {
             ApplyCredentialRules(smtp, options);
         }
+    } catch (const SettingsError& error) {
+        PrintError(error.what());
+        Wipe(smtp.AuthPassword);
+        return kExitSettings;
     } catch (const InputError& error) {
         PrintError(error.what());
         Wipe(smtp.AuthPassword);
-        return kExitFailure;
+        return kExitUsage;
     }
-    const int status = options.Action == CommandAction::PrintMessage
-                           ? PrintMessage(smtp)
+    if (options.Dialogue == Transcript::Shown) {
+        ShowTranscript(smtp);
+    }
+    const int status = options.Action == CommandAction::PrintMessage ? PrintMessage(smtp)
+                       : options.Action == CommandAction::ShowServerInfo
+                           ? ShowServerInfo(smtp)
                            : RunSendDialogue(smtp, options.ProgressLines, options.Percentage);
     Wipe(smtp.AuthPassword);
     return status;
@@ -89,10 +107,12 @@ int Run(const SendOptions& options) {
 int main(int argc, char* argv[]) {
     using namespace quillpost;
     DisableCoreDumps();
+    if (const auto arguments = SendmailArguments(argc, argv)) {
+        return RunSendmail(*arguments);
+    }
     const auto parsed = ParseCommandLine(argc, argv);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        std::fprintf(stderr,
-                     "quillpost-send: %s\nTry 'quillpost-send --help' for more information.\n",
+        std::fprintf(stderr, "quillpost-send: %s\nПодробнее: quillpost-send --help\n",
                      usage->Message.c_str());
         return kExitUsage;
     }
@@ -100,6 +120,6 @@ int main(int argc, char* argv[]) {
         return Run(std::get<SendOptions>(parsed));
     } catch (const std::bad_alloc&) {
         PrintError(kOutOfMemoryText);
-        return kExitFailure;
+        return kExitTemporaryFailure;
     }
 }

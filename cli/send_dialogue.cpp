@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
-#include "cli/terminal_text.h"
+#include "cli/progress_lines.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
 
@@ -21,15 +21,6 @@ constexpr std::string_view kSentText = "OK! Мыло отправлено, пр�
 // empty after that reply, allows at once. A socket that takes nothing does not hold the command
 // longer than this.
 constexpr std::chrono::seconds kQuitWait{2};
-
-// Status texts and failures carry the server's text, which must not drive the terminal.
-void PrintLine(std::string_view text) {
-    const std::string shown = TerminalText(text);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
-    if (!shown.ends_with('\n')) {
-        std::fputc('\n', stderr);
-    }
-}
 
 // The share of the message sent, on one terminal line that is rewritten in place.
 class PercentageLine {
@@ -60,9 +51,10 @@ class PercentageLine {
 int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) {
     enum class Outcome { Pending, Sent, Failed } outcome = Outcome::Pending;
     PercentageLine percentageLine;
+    ProgressLines lines;
     const auto print = [&](std::string_view text) {
         percentageLine.End();
-        PrintLine(text);
+        ProgressLines::Print(text);
     };
     if (percentage == UploadPercentage::ShownOnATerminal && isatty(STDERR_FILENO)) {
         smtp.Events.MessageProgress = [&](int64_t bytesSent, int64_t bytesTotal) {
@@ -71,7 +63,8 @@ int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) 
     }
     smtp.Events.StatusChange = [&](const std::string& text) {
         if (progress == Progress::Shown) {
-            print(text);
+            percentageLine.End();
+            lines.Show(text, smtp.WaitingForGreeting() && text != smtp.StatusText());
         }
     };
     // The failure is printed when it comes, so it stands among the progress lines in order.
@@ -85,7 +78,7 @@ int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) 
     smtp.Send();
     platform::RunUntil([&] { return outcome != Outcome::Pending; });
     if (outcome == Outcome::Failed) {
-        return kExitFailure;
+        return ExitStatusFor(smtp.Failure());
     }
     // No wait for the reply to QUIT: once the socket has taken it, closing the socket at the exit
     // lets the system send it and the end of the connection.

@@ -6,12 +6,13 @@
 namespace quillpost {
 
 // Sends the message that the filled component describes and runs the message loop until the
-// dialogue ends in Sent or ErrorSend. Every StatusChange text is a line on standard error unless
-// quiet; a failure always is, with its control characters replaced. After Sent (the server's 250
-// to the message) it returns as soon as the socket has taken QUIT, without waiting for the reply
-// to it, within a short bound; after ErrorSend nothing is waited for. With ShownOnATerminal and
+// dialogue ends in Sent or ErrorSend. Unless quiet, every step is a line on standard error (as
+// ProgressLines shows them: one line for a greeting wait that lasts, one "Соединение закрыто");
+// a failure always is, with its control characters replaced. After Sent (the server's 250 to the
+// message) it returns as soon as the socket has taken QUIT, without waiting for the reply to it,
+// within a short bound; after ErrorSend nothing is waited for. With ShownOnATerminal and
 // standard error a terminal, the share of the message sent is shown there on a line of its own
-// while it goes out. Returns the exit status.
+// while it goes out. Returns the exit status: ExitStatusFor the component's Failure().
 int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage);
 
 }  // namespace quillpost

@@ -30,6 +30,11 @@ enum LongOnly : int {
     kTimeout,
     kProgress,
     kProvider,
+    kServerInfo,
+    kBodyCharset,
+    kCc,
+    kBcc,
+    kReplyTo,
 };
 
 constexpr option kOptions[] = {
@@ -41,15 +46,21 @@ constexpr option kOptions[] = {
     {"login", required_argument, nullptr, kLogin},
     {"password-file", required_argument, nullptr, kPasswordFile},
     {"to", required_argument, nullptr, 't'},
+    {"cc", required_argument, nullptr, kCc},
+    {"bcc", required_argument, nullptr, kBcc},
+    {"reply-to", required_argument, nullptr, kReplyTo},
     {"subject", required_argument, nullptr, kSubject},
     {"body", required_argument, nullptr, 'b'},
     {"body-file", required_argument, nullptr, kBodyFile},
+    {"body-charset", required_argument, nullptr, kBodyCharset},
     {"attach", required_argument, nullptr, 'a'},
     {"priority", required_argument, nullptr, kPriority},
     {"tls", required_argument, nullptr, kTls},
     {"cafile", required_argument, nullptr, kCaFile},
     {"trust-fingerprint", required_argument, nullptr, kTrustFingerprint},
     {"print-message", no_argument, nullptr, kPrintMessage},
+    {"serverinfo", no_argument, nullptr, kServerInfo},
+    {"verbose", no_argument, nullptr, 'v'},
     {"no-settings", no_argument, nullptr, kNoSettings},
     {"timeout", required_argument, nullptr, kTimeout},
     {"quiet", no_argument, nullptr, 'q'},
@@ -61,7 +72,7 @@ constexpr option kOptions[] = {
 
 // The leading ":" makes getopt_long report a missing value apart from an unknown option, and
 // keeps it silent: the messages below name the option as it was typed.
-constexpr const char* kShortOptions = ":s:p:f:t:b:a:qhV";
+constexpr const char* kShortOptions = ":s:p:f:t:b:a:qvhV";
 
 // A whole number in [least, most], digits only.
 std::optional<int32_t> ParseWholeNumber(std::string_view text, int32_t least, int32_t most) {
@@ -121,17 +132,19 @@ bool IsWrittenInFull(std::string_view typed) {
 UsageError RefusedOption() {
     for (const option& known : kOptions) {
         if (known.name != nullptr && known.val == optopt) {
-            return UsageError{"option '--" + std::string(known.name) + "' takes no value"};
+            return UsageError{"параметр «--" + std::string(known.name) + "» не принимает значения"};
         }
     }
-    return UsageError{"unknown option '" + std::string{'-', static_cast<char>(optopt)} + "'"};
+    return UsageError{"неизвестный параметр «" + std::string{'-', static_cast<char>(optopt)} + "»"};
 }
 
-// The --tls words as a list: "none, starttls or ssl".
-std::string TlsWords() {
+// The --tls words as a list: "none, starttls or ssl", with the given last conjunction.
+std::string TlsWords(std::string_view lastConjunction) {
     std::string words;
     for (std::size_t i = 0; i < std::size(kSecurities); ++i) {
-        words += i == 0 ? "" : i + 1 == std::size(kSecurities) ? " or " : ", ";
+        words += i == 0                            ? ""
+                 : i + 1 == std::size(kSecurities) ? std::string(lastConjunction)
+                                                   : ", ";
         words += CommandLineWord(kSecurities[i]);
     }
     return words;
@@ -143,7 +156,7 @@ std::string TlsUsage() {
                         std::string(CommandLineWord(Security::None)) +
                         "):\n"
                         "      --tls MODE             " +
-                        TlsWords() +
+                        TlsWords(" or ") +
                         "; with TLS the server's\n"
                         "                             certificate is checked and nothing goes "
                         "out in clear\n";
@@ -169,7 +182,7 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
         }
         if (const std::string typed = TypedLongOption(argv);
             !typed.empty() && !IsWrittenInFull(typed)) {
-            return UsageError{"unknown option '" + typed + "'"};
+            return UsageError{"неизвестный параметр «" + typed + "»"};
         }
         switch (code) {
             case 's':
@@ -178,8 +191,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case 'p':
                 options.Given.MailServerPort = ParseWholeNumber(optarg, 0, 65535);
                 if (!options.Given.MailServerPort) {
-                    return UsageError{"--port needs a whole number from 0 to 65535, not '" +
-                                      std::string(optarg) + "'"};
+                    return UsageError{"--port требует целое число от 0 до 65535, а не «" +
+                                      std::string(optarg) + "»"};
                 }
                 break;
             case 'f':
@@ -196,6 +209,15 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 break;
             case 't':
                 options.To = optarg;
+                break;
+            case kCc:
+                options.Cc = optarg;
+                break;
+            case kBcc:
+                options.Bcc = optarg;
+                break;
+            case kReplyTo:
+                options.ReplyTo = optarg;
                 break;
             case kSubject:
                 options.Subject = optarg;
@@ -214,13 +236,13 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                     options.Priority = *priority;
                     break;
                 }
-                return UsageError{"--priority must be low, normal or high, not '" +
-                                  std::string(optarg) + "'"};
+                return UsageError{"--priority может быть low, normal или high, а не «" +
+                                  std::string(optarg) + "»"};
             case kTls:
                 options.Given.Security = SecurityFromCommandLineWord(optarg);
                 if (!options.Given.Security) {
-                    return UsageError{"--tls must be " + TlsWords() + ", not '" +
-                                      std::string(optarg) + "'"};
+                    return UsageError{"--tls может быть " + TlsWords(" или ") + ", а не «" +
+                                      std::string(optarg) + "»"};
                 }
                 break;
             case kCaFile:
@@ -230,19 +252,36 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 options.Given.TrustedCertificate = tls::NormalizedFingerprint(optarg);
                 if (!options.Given.TrustedCertificate) {
                     return UsageError{
-                        "--trust-fingerprint needs a SHA-256 fingerprint of 64 "
-                        "hexadecimal digits, not '" +
-                        std::string(optarg) + "'"};
+                        "--trust-fingerprint требует отпечаток SHA-256 из 64 "
+                        "шестнадцатеричных цифр, а не «" +
+                        std::string(optarg) + "»"};
                 }
                 break;
             case kProvider:
                 if (std::string_view(optarg) != "auto") {
-                    return UsageError{"--provider must be auto, not '" + std::string(optarg) + "'"};
+                    return UsageError{"--provider может быть только auto, а не «" +
+                                      std::string(optarg) + "»"};
                 }
                 options.Provider = ProviderUse::Auto;
                 break;
             case kPrintMessage:
                 options.Action = CommandAction::PrintMessage;
+                break;
+            case kServerInfo:
+                options.Action = CommandAction::ShowServerInfo;
+                break;
+            case 'v':
+                options.Dialogue = Transcript::Shown;
+                break;
+            case kBodyCharset:
+                if (std::string_view(optarg) == "utf-8") {
+                    options.BodyFileCharset = BodyCharset::Utf8;
+                } else if (std::string_view(optarg) == "windows-1251") {
+                    options.BodyFileCharset = BodyCharset::Windows1251;
+                } else {
+                    return UsageError{"--body-charset может быть utf-8 или windows-1251, а не «" +
+                                      std::string(optarg) + "»"};
+                }
                 break;
             case kNoSettings:
                 options.Settings = SettingsUse::BuiltInOnly;
@@ -250,9 +289,8 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
             case kTimeout:
                 options.Given.Timeout = ParseWholeNumber(optarg, 1, INT32_MAX);
                 if (!options.Given.Timeout) {
-                    return UsageError{
-                        "--timeout needs a whole number of seconds, at least 1, not '" +
-                        std::string(optarg) + "'"};
+                    return UsageError{"--timeout требует целое число секунд, не меньше 1, а не «" +
+                                      std::string(optarg) + "»"};
                 }
                 break;
             case 'q':
@@ -268,27 +306,27 @@ std::variant<SendOptions, UsageError> ParseCommandLine(int argc, char* argv[]) {
                 options.Action = CommandAction::ShowVersion;
                 break;
             case ':':
-                return UsageError{"option '" + OffendingOption(argv) + "' needs a value"};
+                return UsageError{"параметру «" + OffendingOption(argv) + "» нужно значение"};
             default:
                 return RefusedOption();
         }
     }
     if (optind < argc) {
-        return UsageError{"unexpected argument '" + std::string(argv[optind]) + "'"};
+        return UsageError{"лишний аргумент «" + std::string(argv[optind]) + "»"};
     }
     if (options.Body && options.BodyFile) {
-        return UsageError{"--body and --body-file cannot be used together"};
+        return UsageError{"--body и --body-file нельзя указывать вместе"};
     }
     if (options.Provider == ProviderUse::Auto &&
         (options.Given.MailServer || options.Given.MailServerPort || options.Given.Security)) {
-        return UsageError{"--provider cannot be used with --server, --port or --tls"};
+        return UsageError{"--provider нельзя указывать вместе с --server, --port или --tls"};
     }
     if (options.BodyFile == "-" && options.PasswordFile == "-") {
-        return UsageError{"--body-file and --password-file cannot both read standard input"};
+        return UsageError{"--body-file и --password-file не могут оба читать стандартный ввод"};
     }
     // Without one the server would be asked for the empty recipient.
     if (options.Action == CommandAction::Send && options.To.empty()) {
-        return UsageError{"--to is required to send"};
+        return UsageError{"для отправки нужен --to"};
     }
     return options;
 }
@@ -322,24 +360,50 @@ password only when server, port and encryption are the stored ones):
                              whatever else its checks say
 
 Message:
-  -t, --to LIST              recipients separated by ";" or "," (required to send)
+  -t, --to LIST              recipients separated by ";" or "," (required to send), each
+                             an address or a name and one: 'Иван <ivan@example.org>',
+                             '"Петров, Иван" <ivan@example.org>'
+      --cc LIST              copy recipients, in the Cc header
+      --bcc LIST             blind copy recipients, in the envelope alone
+      --reply-to ADDRESS     where answers go (a Reply-To header)
       --subject TEXT         subject
   -b, --body TEXT            body
-      --body-file FILE       body read from FILE, at most 64 MiB ("-" reads standard
-                             input)
+      --body-file FILE       body read from FILE, at most 64 MiB, in UTF-8 ("-" reads
+                             standard input)
+      --body-charset CHARSET utf-8 (default) or windows-1251: what --body-file is in
   -a, --attach FILE          attach FILE (repeatable, in order)
       --priority LEVEL       low, normal (default) or high
 
 Other:
       --print-message        write the message as it would follow DATA and exit
+      --serverinfo           connect, greet, say EHLO (after STARTTLS with --tls
+                             starttls), print what the server offers, quit; send nothing
   -q, --quiet                no progress lines
+  -v, --verbose              the dialogue on standard error as it goes (C: and S: lines,
+                             the password masked)
       --progress             the share of the message sent, when standard error is a
                              terminal
+      --sendmail [-t] [-i] [-f ADDRESS] [-F NAME] [-v] [RECIPIENT]...
+                             as the first option: the sendmail interface, also when
+                             called as quillpost-sendmail; a whole message on standard
+                             input goes as it is through the stored server
   -h, --help                 this text
   -V, --version              the version
 
 Long options are written in full: abbreviations are refused.
-Exit status: 0 sent (or printed), 1 not composed or not sent, 2 bad usage.
+Exit status (sysexits.h):
+   0  sent (or printed, or the server described)
+  64  bad command line
+  65  bad message data: a body not in its encoding, an address that is not one
+  66  an input file missing or unreadable
+  69  refused for good: a 5xx reply, a refused certificate, a server that cannot
+      take this message
+  74  standard output could not be written
+  75  try again later: a 4xx reply, a refused or lost connection, a time limit,
+      the server's name not found
+  77  authentication refused
+  78  a settings problem: a stored value that cannot be used, no server found
+Usage errors and progress lines are in Russian; this help is in English.
 )";
 }
 

@@ -11,10 +11,13 @@
 // The command line of quillpost-send, parsed but not yet acted on: no file is read here.
 namespace quillpost {
 
-enum class CommandAction { Send, PrintMessage, ShowHelp, ShowVersion };
+enum class CommandAction { Send, PrintMessage, ShowServerInfo, ShowHelp, ShowVersion };
 enum class SettingsUse { FromStore, BuiltInOnly };
 enum class Progress { Shown, Quiet };
 enum class UploadPercentage { Hidden, ShownOnATerminal };
+enum class Transcript { Hidden, Shown };  // the dialogue's commands and replies (--verbose)
+// What the bytes of --body-file are in (--body-charset).
+enum class BodyCharset { Utf8, Windows1251 };
 // Auto: the server comes from the sender address's provider or its DNS records (--provider auto).
 enum class ProviderUse { None, Auto };
 
@@ -29,6 +32,7 @@ struct SendOptions {
     Progress ProgressLines = Progress::Shown;
     UploadPercentage Percentage = UploadPercentage::Hidden;
     ProviderUse Provider = ProviderUse::None;
+    Transcript Dialogue = Transcript::Hidden;
 
     // Unset values come from the settings store or the built-in texts. The password is never
     // given here: it comes from PasswordFile. TrustedCertificate holds 64 hexadecimal digits,
@@ -38,9 +42,13 @@ struct SendOptions {
     std::optional<std::string> CaFile;
 
     std::string To;  // required to send
+    std::string Cc;
+    std::string Bcc;
+    std::string ReplyTo;
     std::string Subject;
     std::optional<std::string> Body;
     std::optional<std::string> BodyFile;  // "-" is standard input
+    BodyCharset BodyFileCharset = BodyCharset::Utf8;
     std::vector<std::string> Attachments;
     int32_t Priority = kNormalPriority;
 };

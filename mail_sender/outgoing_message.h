@@ -18,6 +18,8 @@ struct OutgoingMessage {
     WireAddresses Envelope;
     // The number of the preparation that made it.
     uint64_t Preparation = 0;
+    // A ready message with bytes above 127: declared 8BITMIME where offered, never recoded.
+    bool EightBitAsIs = false;
 };
 
 }  // namespace quillpost

@@ -33,15 +33,17 @@ std::string StillWaitingText(int32_t seconds) {
 
 SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
     : GreetingPassWait_(greetingPassWait),
-      Connection_({.Reply = [this](const std::string& reply) { OnReply(reply); },
-                   .Secured = [this] { OnSecured(); },
-                   .DataProgress =
-                       [this](int64_t bytesSent, int64_t bytesTotal) {
-                           if (Events.MessageProgress) {
-                               Events.MessageProgress(bytesSent, bytesTotal);
-                           }
-                       },
-                   .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); }}) {
+      Connection_(
+          {.Reply = [this](const std::string& reply) { OnReply(reply); },
+           .Secured = [this] { OnSecured(); },
+           .DataProgress =
+               [this](int64_t bytesSent, int64_t bytesTotal) {
+                   if (Events.MessageProgress) {
+                       Events.MessageProgress(bytesSent, bytesTotal);
+                   }
+               },
+           .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); },
+           .Transcript = [this](const TranscriptEntry& entry) { RaiseTranscript(entry); }}) {
     Reset();
 }
 
@@ -53,6 +55,10 @@ void SMTP::Reset() {
     AuthLogin.clear();
     AuthPassword.clear();
     MailTo.clear();
+    MailCc.clear();
+    MailBcc.clear();
+    MailReplyTo.clear();
+    ReadReceipt = false;
     MailFrom.clear();
     MailFromName.clear();
     MailToName.clear();
@@ -64,11 +70,14 @@ void SMTP::Reset() {
     Security = Security::None;
     CaFile.clear();
     TrustedCertificate.clear();
+    ReadyMessage.reset();
+    Probe = false;
 }
 
 void SMTP::Send() {
     if (Composing_) {
         if (auto error = Prepare(ComposeOn::OwnThread)) {
+            Failure_ = {.Cause = SendFailure::Kind::Message};
             RaiseErrorSend(*error);
         }
         return;
@@ -77,6 +86,7 @@ void SMTP::Send() {
     const std::optional<std::string> error = Prepare(ComposeOn::OwnThread);
     Composing_ = false;
     if (error) {
+        Failure_ = {.Cause = SendFailure::Kind::Message};
         RaiseErrorSend(*error);
         return;
     }
@@ -116,6 +126,7 @@ void SMTP::ConnectAndWait() {
             StartImplicitTls();
         }
     } catch (const RaisedError& error) {
+        Failure_ = ConnectFailure(error.Record().Number);
         EndWithError(ConnectFailureText(MailServer, MailServerPort, error.Record().Number));
         return;
     }

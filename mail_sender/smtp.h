@@ -11,6 +11,7 @@
 #include "common/security.h"
 #include "common/typed_value.h"
 #include "mail_sender/outgoing_message.h"
+#include "mail_sender/send_failure_kind.h"
 #include "mail_sender/smtp_capabilities.h"
 #include "mail_sender/smtp_connection.h"
 #include "mail_sender/smtp_dialogue.h"
@@ -57,8 +58,15 @@ class SMTP {
     std::string AuthLogin;                 // AUTH LOGIN is used when login and password are both
     std::string AuthPassword;              // non-empty after trimming spaces
     std::vector<std::string> Attachments;  // full paths, in attachment order
-    std::string MailTo;                    // addresses separated by ";" or ","; spaces ignored
-    std::string MailFrom;                  // envelope sender and the From address
+    // Addresses separated by ";" or ",", each bare or with a name: "Имя <addr>",
+    // "\"Петров, Иван\" <addr>" (see ParseAddressList). MailCc has the same syntax and goes into a
+    // Cc header; MailBcc too, and goes into the envelope alone, never into a header.
+    std::string MailTo;
+    std::string MailCc;
+    std::string MailBcc;
+    std::string MailReplyTo;   // one address for answers (a Reply-To header); empty for none
+    bool ReadReceipt = false;  // asks for a read receipt to MailFrom (RFC 8098)
+    std::string MailFrom;      // envelope sender and the From address
     std::string MailFromName;
     std::string MailToName;  // kept and cleared, used by neither the message nor the dialogue
     std::string MailSubject;
@@ -79,6 +87,14 @@ class SMTP {
     quillpost::Security Security = Security::None;
     std::string CaFile;
     std::string TrustedCertificate;
+    // A whole RFC 5322 message, with CR LF line ends, to send as it is instead of composing one
+    // (smtp_ready_message.cpp): MailFrom and MailTo give the envelope alone, and the message
+    // properties and Attachments are not read.
+    std::optional<Bytes> ReadyMessage;
+    // A probe of the server instead of a send: connect, greeting, EHLO (after STARTTLS when
+    // chosen), QUIT. Nothing is composed or sent; Sent comes with ReplyText the reply to EHLO and
+    // Capabilities() what it offers.
+    bool Probe = false;
 
     // Restores the values above, except Busy; Attachments becomes a new, empty list.
     void Reset();
@@ -140,6 +156,17 @@ class SMTP {
         return Connection_.RefusedCertificate();
     }
 
+    // What the server's last reply to EHLO offered.
+    const SmtpCapabilities& Capabilities() const { return Capabilities_; }
+
+    // What made the last ErrorSend's failure, for a host that acts on its cause; valid from
+    // ErrorSend until the next Send.
+    const SendFailure& Failure() const { return Failure_; }
+
+    // The greeting wait is under way: a StatusChange now that is not StatusText() is one of its
+    // progress texts.
+    bool WaitingForGreeting() const { return Phase_ == Phase::Greeting; }
+
     // The contained socket control, owned by the component's command channel. Its OnClose,
     // Connect, DataArrival, Error, SecureConnect, SendComplete and SendProgress events belong to
     // the channel; ConnectionRequest is free for the host.
@@ -159,6 +186,9 @@ class SMTP {
         std::function<void(const std::string& Description)> ErrorSend;
         std::function<void(const std::string& Description)> StatusChange;
         std::function<void(int64_t bytesSent, int64_t bytesTotal)> MessageProgress;
+        // The dialogue as it goes over the wire (smtp_transcript.cpp): the password, its Base64
+        // and AUTH PLAIN's response never in it.
+        std::function<void(const TranscriptEntry& entry)> Transcript;
     };
     EventHandlers Events;
 
@@ -182,8 +212,13 @@ class SMTP {
     void RaiseStatusChange(std::string text);
     void RaiseErrorSend(const std::string& text);
 
+    // smtp_transcript.cpp.
+    void RaiseTranscript(TranscriptEntry entry) const;
+
     // smtp_message_preparation.cpp.
     std::optional<std::string> Prepare(ComposeOn where);
+    // smtp_ready_message.cpp: ReadyMessage as the message of the envelope.
+    void UseReadyMessage(WireAddresses envelope);
 
     // smtp_replies.cpp: what the channel reports, judged by the dialogue's table.
     void OnReply(const std::string& reply);
@@ -234,6 +269,7 @@ class SMTP {
     std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
     std::string ServerName_;  // MailServer as the connection names it: in A-labels
+    SendFailure Failure_;
     const std::chrono::milliseconds GreetingPassWait_;
     // Last, so that it goes first: no event of its control reaches a component half destroyed.
     SmtpConnection Connection_;

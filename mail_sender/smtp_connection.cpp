@@ -8,6 +8,18 @@
 #include "socket_control/winsock.h"
 
 namespace quillpost {
+namespace {
+
+// A command as text or as the UTF-8 bytes the envelope needs.
+std::string CommandText(const TypedValue& command) {
+    if (command.Type() == TypeCode::Text) {
+        return command.As<std::string>();
+    }
+    const Bytes& bytes = command.As<Bytes>();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
 
 SmtpConnection::SmtpConnection(SmtpConnectionEvents events)
     : Events_(std::move(events)),
@@ -35,6 +47,12 @@ SmtpConnection::SmtpConnection(SmtpConnectionEvents events)
         OnError(static_cast<int32_t>(static_cast<uint16_t>(number)), description);
     };
     control.SecureConnect = [this] {
+        if (Open_ && Events_.Transcript) {
+            const std::optional<tls::SessionSummary> session = Control_->TlsSession();
+            Report({.Kind = TranscriptEntry::Kind::Secured,
+                    .Text = session ? session->Version : "",
+                    .Subject = session ? session->Peer.Subject : ""});
+        }
         if (Open_ && Events_.Secured) {
             Events_.Secured();
         }
@@ -88,6 +106,9 @@ bool SmtpConnection::Send(TypedValue bytes) {
 }
 
 bool SmtpConnection::Command(TypedValue command, std::chrono::seconds replyLimit) {
+    if (Events_.Transcript) {
+        Report({.Kind = TranscriptEntry::Kind::Command, .Text = CommandText(command)});
+    }
     StartLimit(replyLimit);
     return Send(std::move(command));
 }
@@ -102,6 +123,7 @@ void SmtpConnection::Data(std::vector<Bytes> pieces) {
         DataTotal_ += static_cast<int64_t>(piece.size());
     }
     DataGoing_ = true;
+    Report({.Kind = TranscriptEntry::Kind::Message, .Bytes = DataTotal_});
     StartLimit(kDataBlockLimit);
     Send(std::move(pieces.front()));
 }
@@ -112,6 +134,7 @@ void SmtpConnection::Finish() {
 
 void SmtpConnection::Close(std::string_view lastCommand) {
     if (Open_ && !lastCommand.empty()) {
+        Report({.Kind = TranscriptEntry::Kind::Command, .Text = std::string(lastCommand)});
         try {
             Control_->SendData(std::string(lastCommand));
         } catch (const RaisedError&) {
@@ -178,6 +201,7 @@ void SmtpConnection::OnDataArrival() {
         if (!reply) {
             break;
         }
+        Report({.Kind = TranscriptEntry::Kind::Reply, .Text = *reply});
         Events_.Reply(*reply);
     }
     if (Open_ && Replies_.TooLong()) {
@@ -245,6 +269,12 @@ void SmtpConnection::StartLimit(std::chrono::seconds limit) {
         LimitSeconds_ = std::min(LimitSeconds_, Timeout_);
     }
     Limit_.Start(std::chrono::seconds(LimitSeconds_));
+}
+
+void SmtpConnection::Report(TranscriptEntry entry) const {
+    if (Events_.Transcript) {
+        Events_.Transcript(entry);
+    }
 }
 
 void SmtpConnection::EndWith(ConnectionEnd end) {

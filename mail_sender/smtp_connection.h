@@ -12,6 +12,7 @@
 
 #include "common/typed_value.h"
 #include "mail_sender/smtp_reply_assembler.h"
+#include "mail_sender/transcript_entry.h"
 #include "socket_service/loop/loop_timer.h"
 #include "tls/certificate_summary.h"
 #include "tls/client_channel.h"
@@ -47,6 +48,9 @@ struct SmtpConnectionEvents {
     // The connection is gone (closed already when this comes); exactly once a connection, unless
     // the client closes it first.
     std::function<void(const ConnectionEnd& end)> Ended;
+    // Each command, each complete reply (before Reply), the data once handed over whole, and
+    // the TLS session once secured (before Secured), as they come; may be unset.
+    std::function<void(const TranscriptEntry& entry)> Transcript;
 };
 
 // The command channel of an SMTP client over one socket control: commands out, complete replies
@@ -128,6 +132,7 @@ class SmtpConnection {
     void StartLimit(std::chrono::seconds limit);
     // Closes, then raises Ended; the caller touches nothing afterwards (a new Open may follow).
     void EndWith(ConnectionEnd end);
+    void Report(TranscriptEntry entry) const;
 
     SmtpConnectionEvents Events_;
     bool Open_ = false;       // Open was called and the connection has not ended since

@@ -46,6 +46,8 @@ constexpr Transition kTransitions[] = {
     // asked again, and what it said in clear is forgotten.
     {250, Identifying, Modes::StartTls, Facts::InClear | Facts::StartTlsOffered, RequestTls},
     {250, Identifying, Modes::StartTls, Facts::InClear, StartTlsMissing},
+    // A probe ends where a send would begin to authenticate or name the sender.
+    {250, Identifying, Modes::Any, Facts::Probing, Probed},
     // Without SMTPUTF8 an address in UTF-8 must not reach the server (RFC 6531, section 3.4).
     {250, Identifying, Modes::Any, Facts::Utf8Refused, RefuseAddress},
     {250, Identifying, Modes::Plain, Facts::Credentials, Authenticate},

@@ -47,6 +47,7 @@ enum class DialogueAction {
     StartData,          // DATA (gone already when pipelined)
     SendMessage,        // the message, then the end of data
     Quit,               // QUIT, close, Sent
+    Probed,             // QUIT, close, Sent: a probe's session is ready, and nothing goes out
     Fail,               // QUIT when speaking EHLO, ErrorSend with the reply, close
     RefuseAddress,      // QUIT, then ErrorSend: the server cannot take an address in UTF-8
     StartTlsMissing,    // ErrorSend: STARTTLS was chosen and the server does not offer it
@@ -64,6 +65,7 @@ enum class Facts : uint8_t {
     PlainOffered = 1 << 3,     // AUTH PLAIN, by the reply to EHLO (RFC 4954, RFC 4616)
     LoginOffered = 1 << 4,     // AUTH LOGIN, by the reply to EHLO
     Utf8Refused = 1 << 5,  // an address needs SMTPUTF8 (RFC 6531), which the reply to EHLO lacks
+    Probing = 1 << 6,      // the server is probed, not sent to
 };
 
 constexpr Facts operator|(Facts a, Facts b) {

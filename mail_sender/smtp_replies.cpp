@@ -22,6 +22,7 @@ void SMTP::OnReply(const std::string& reply) {
     // A server may echo what it was sent, and its reply is shown to the user.
     ReplyText_ = MaskPassword(reply, AuthLogin, AuthPassword);
     const double code = ReplyCode(reply);
+    Failure_ = ReplyFailure(code, Step_);  // should this reply end the dialogue
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Connection_.DataGoing()) {
         EndWithError(code >= 400 ? ReplyText_ : EarlyReplyText(FailureStep(), ReplyText_));
@@ -51,6 +52,7 @@ Facts SMTP::CurrentFacts() const {
     add(Capabilities_.AuthPlain, Facts::PlainOffered);
     add(Capabilities_.AuthLogin, Facts::LoginOffered);
     add(Message_.Envelope.Utf8Address && !Capabilities_.SmtpUtf8, Facts::Utf8Refused);
+    add(Probe, Facts::Probing);
     return facts;
 }
 
@@ -91,6 +93,7 @@ void SMTP::Act(DialogueAction action) {
             SendMessageText();
             return;
         case DialogueAction::Quit:
+        case DialogueAction::Probed:
             Quit();
             return;
         case DialogueAction::Fail:
@@ -119,6 +122,7 @@ void SMTP::OnConnectionEnd(const ConnectionEnd& end) {
         DropConnection();  // after Sent: the message is delivered
         return;
     }
+    Failure_ = ConnectionEndFailure(end, RefusedCertificate().has_value());
     switch (end.Kind) {
         case ConnectionEnd::Kind::ConnectFailed:
             EndWithError(

@@ -12,7 +12,7 @@ namespace quillpost {
 
 // RFC 4954 offers AUTH only after EHLO, and RFC 6531 SMTPUTF8.
 bool SMTP::SpeaksEhlo() const {
-    return Security != Security::None || WillAuthenticate() ||
+    return Security != Security::None || WillAuthenticate() || Probe ||
            Message_.Envelope.Utf8Address.has_value();
 }
 

@@ -13,7 +13,8 @@ namespace quillpost {
 // refusal ends the transaction, so a 354 that may follow it is never acted on.
 void SMTP::BeginTransaction() {
     // Without 8BITMIME the server takes 7-bit data only (RFC 6152).
-    const bool eightBit = Message_.TextPart.EightBit || Message_.Envelope.Utf8Address.has_value();
+    const bool eightBit = Message_.TextPart.EightBit || Message_.EightBitAsIs ||
+                          Message_.Envelope.Utf8Address.has_value();
     if (Message_.TextPart.EightBit && SpeaksEhlo() && !Capabilities_.EightBitMime) {
         RecodeTextPartQuotedPrintable(Message_.Text, Message_.TextPart);
     }

@@ -83,30 +83,48 @@ std::string FromLine(const HeaderTexts& texts, std::string_view name, std::strin
     return line + (fits ? " " : "\r\n ") + mailbox;
 }
 
-// The addresses joined by ", ", a line folded before an address that would make it too long.
-std::string ToLine(const HeaderTexts& texts, const std::deque<std::string>& recipients) {
-    std::string line = "To: ";
-    for (std::size_t i = 0; i < recipients.size(); ++i) {
-        const std::string address = texts.Address(recipients[i]);
+std::size_t FirstLineLength(std::string_view text) {
+    return std::min(text.find(kCrLf), text.size());
+}
+
+// The mailboxes joined by ", ", a line folded before one that would make it too long.
+std::string AddressLine(const HeaderTexts& texts, std::string_view field,
+                        const std::vector<Mailbox>& mailboxes) {
+    std::string line(field);
+    for (std::size_t i = 0; i < mailboxes.size(); ++i) {
+        const std::string address = texts.Address(mailboxes[i].Address);
+        const std::string mailbox = mailboxes[i].Name.empty()
+                                        ? address
+                                        : texts.Words(mailboxes[i].Name) + " <" + address + ">";
         if (i > 0) {
-            const bool fits = LastLineLength(line) + 2 + address.size() + 1 <= kLongestLine;
+            const bool fits =
+                LastLineLength(line) + 2 + FirstLineLength(mailbox) + 1 <= kLongestLine;
             line += fits ? ", " : ",\r\n ";
         }
-        line += address;
+        line += mailbox;
     }
     return line;
 }
 
 // Everything up to the body: the headers, the preamble and the text part's own headers.
 std::string MessageHead(const HeaderTexts& texts, const std::string& senderName,
-                        const std::string& senderAddress, const std::deque<std::string>& recipients,
+                        const std::string& senderAddress, const MessageAddressees& addressees,
                         const std::string& subject, int32_t priority, const std::string& boundary,
                         std::string_view transferEncoding) {
     const std::string charset(CharsetLabel(texts.Charset()));
     std::string head;
     head += "X-Priority: " + std::to_string(priority) + "\r\n";
     head += FromLine(texts, senderName, senderAddress) + "\r\n";
-    head += ToLine(texts, recipients) + "\r\n";
+    head += AddressLine(texts, "To: ", addressees.To) + "\r\n";
+    if (!addressees.Cc.empty()) {
+        head += AddressLine(texts, "Cc: ", addressees.Cc) + "\r\n";
+    }
+    if (addressees.ReplyTo) {
+        head += "Reply-To: " + texts.Address(*addressees.ReplyTo) + "\r\n";
+    }
+    if (addressees.ReceiptTo) {
+        head += "Disposition-Notification-To: " + texts.Address(*addressees.ReceiptTo) + "\r\n";
+    }
     head += "Subject: " + texts.Words(subject) + "\r\n";
     head += "Date: " + FormatMessageDate(std::time(nullptr)) + "\r\n";
     head += "Message-ID: " + NewMessageId(senderAddress) + "\r\n";
@@ -149,6 +167,18 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
                      const std::deque<std::string>& recipients, const std::string& subject,
                      const std::string& body, int32_t priority,
                      const std::vector<std::string>& attachments, TextPartPlace* textPart) {
+    MessageAddressees addressees;
+    for (const std::string& recipient : recipients) {
+        addressees.To.push_back({"", recipient});
+    }
+    return ComposeMessage(senderName, senderAddress, addressees, subject, body, priority,
+                          attachments, textPart);
+}
+
+Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
+                     const MessageAddressees& addressees, const std::string& subject,
+                     const std::string& body, int32_t priority,
+                     const std::vector<std::string>& attachments, TextPartPlace* textPart) {
     std::vector<AttachmentFile> files;
     files.reserve(attachments.size());
     for (const std::string& path : attachments) {
@@ -161,13 +191,21 @@ Bytes ComposeMessage(const std::string& senderName, const std::string& senderAdd
     std::vector<std::string_view> texts{senderName, subject, body};
     texts.insert(texts.end(), fileNames.begin(), fileNames.end());
     // An address beyond ASCII is written in UTF-8 (RFC 6532), and with it all the message's text.
-    const bool utf8Address =
-        !IsAscii(senderAddress) || !std::all_of(recipients.begin(), recipients.end(), IsAscii);
+    bool utf8Address = !IsAscii(senderAddress);
+    for (const std::vector<Mailbox>* field : {&addressees.To, &addressees.Cc}) {
+        for (const Mailbox& mailbox : *field) {
+            texts.push_back(mailbox.Name);
+            utf8Address = utf8Address || !IsAscii(mailbox.Address);
+        }
+    }
+    for (const std::optional<std::string>& address : {addressees.ReplyTo, addressees.ReceiptTo}) {
+        utf8Address = utf8Address || (address && !IsAscii(*address));
+    }
     const HeaderTexts headerTexts(utf8Address ? MessageCharset::Utf8 : ChooseCharset(texts));
 
     const TextPartBody text = EncodeTextPart(WithCrLf(InCharset(body, headerTexts.Charset())));
     const std::string boundary = NewBoundary();
-    const std::string head = MessageHead(headerTexts, senderName, senderAddress, recipients,
+    const std::string head = MessageHead(headerTexts, senderName, senderAddress, addressees,
                                          subject, priority, boundary, text.TransferEncoding);
     // The empty line after the last part, then the closing boundary line.
     const std::string messageEnd = "\r\n--" + boundary + "--\r\n";

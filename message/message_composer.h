@@ -3,19 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/typed_value.h"
+#include "message/address_list.h"
 #include "message/text_part.h"
 
 namespace quillpost {
 
 // The Internet message that follows DATA (RFC 5322, MIME of RFC 2045 to 2047 and 2231) as bytes
-// with CR LF ending every line: headers (X-Priority, From and Subject as encoded words, To with
-// the envelope recipients joined by ", ", Date in the machine's time zone, a new Message-ID,
-// MIME), then a multipart/mixed body under a new random boundary with the plain-text body and one
-// Base64 part per attachment, in order. Every line break of the body becomes CR LF.
+// with CR LF ending every line: headers (X-Priority, From and Subject as encoded words, To and
+// Cc joined by ", ", Date in the machine's time zone, a new Message-ID, MIME), then a
+// multipart/mixed body under a new random boundary with the plain-text body and one Base64 part per
+// attachment, in order. Every line break of the body becomes CR LF.
 //
 // All the message's text is in one character set: windows-1251, or UTF-8 when the sender name,
 // the subject, the body or a file name holds a character windows-1251 lacks, or when an address
@@ -32,6 +34,24 @@ namespace quillpost {
 // is produced then. When textPart is given it
 // receives where the text part stands: only the lines before its end can begin with "."; the
 // attachment parts after it never have such a line.
+// Whom the headers name; addresses with their domains as A-labels. A name goes out as encoded
+// words ("=?charset?B?...?= <address>"), an address without a name alone. Cc follows To;
+// Reply-To and Disposition-Notification-To (RFC 8098) come only when given. Blind copies are
+// never here: they are the envelope's alone.
+struct MessageAddressees {
+    std::vector<Mailbox> To;
+    std::vector<Mailbox> Cc;
+    std::optional<std::string> ReplyTo;
+    std::optional<std::string> ReceiptTo;
+};
+
+Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
+                     const MessageAddressees& addressees, const std::string& subject,
+                     const std::string& body, int32_t priority,
+                     const std::vector<std::string>& attachments,
+                     TextPartPlace* textPart = nullptr);
+
+// The message addressed to the recipients without names.
 Bytes ComposeMessage(const std::string& senderName, const std::string& senderAddress,
                      const std::string& recipientDisplayName,
                      const std::deque<std::string>& recipients, const std::string& subject,

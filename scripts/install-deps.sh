@@ -3,7 +3,7 @@
 # missing for that use; quick when all are there. Each of the first three includes the one before:
 #   run    building and running Quillpost
 #   test   + the test framework and the real peers the tests talk to on 127.0.0.1 (aiosmtpd,
-#          Dovecot's submission service)
+#          Dovecot's submission service, git send-email)
 #   bench  + Google Benchmark, postfix (its smtp-sink, and an instance of its own), curl, swaks
 #          and msmtp to measure against
 #   fuzz   run's, and clang with its libFuzzer runtime for scripts/fuzz.sh
@@ -25,6 +25,8 @@ test_packages=(
     openssl
     # Dovecot's submission service, a strict server the command is tested against.
     dovecot-core dovecot-submissiond
+    # git send-email, a program that hands patches to the sendmail interface in a test.
+    git git-email
 )
 bench_packages=(
     libbenchmark-dev

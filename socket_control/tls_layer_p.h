@@ -28,6 +28,10 @@ class TlsLayer final : public StreamLayer {
 
     // The handshake is done and the server's certificate passed.
     bool Secure() const { return secure_; }
+    // The session, once secure.
+    std::optional<tls::SessionSummary> Session() const {
+        return secure_ ? std::optional(channel_->summary()) : std::nullopt;
+    }
     // Why the last session failed; Kind None when it has not.
     const tls::Failure& Failure() const { return failure_; }
 

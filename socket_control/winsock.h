@@ -162,6 +162,8 @@ class Winsock {
     bool Secure() const;
     // Why the last TLS session failed; Kind None when none has.
     const tls::Failure& TlsFailure() const;
+    // The TLS session, once Secure.
+    std::optional<tls::SessionSummary> TlsSession() const;
 
     // Does nothing.
     void About();

@@ -30,6 +30,10 @@ const tls::Failure& Winsock::TlsFailure() const {
     return Tls_->Failure();
 }
 
+std::optional<tls::SessionSummary> Winsock::TlsSession() const {
+    return Tls_->Session();
+}
+
 void Winsock::BeginTls() {
     Tls_->Begin();
     AnnounceLayerProgress();

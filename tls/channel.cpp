@@ -158,4 +158,12 @@ void Channel::Fail() {
     ERR_clear_error();
 }
 
+SessionSummary Channel::summary() const {
+    SessionSummary summary{.Version = SSL_get_version(session_), .Peer = {}};
+    if (X509* peer = SSL_get0_peer_certificate(session_)) {
+        summary.Peer = detail::SummaryOf(peer);
+    }
+    return summary;
+}
+
 }  // namespace quillpost::tls

@@ -5,12 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "tls/certificate_summary.h"
 #include "tls/failure.h"
 
 struct ssl_st;
 struct bio_st;
 
 namespace quillpost::tls {
+
+// What an established session is: its protocol version ("TLSv1.3") and the peer's certificate.
+struct SessionSummary {
+    std::string Version;
+    CertificateSummary Peer;
+};
 
 // One TLS session over two memory buffers. The driver puts the bytes that came from the network
 // in with PutReceived, sends whatever TakeOutgoing gives, and reads the peer's plain bytes with
@@ -57,6 +64,8 @@ class Channel {
 
     Status status() const { return status_; }
     const Failure& failure() const { return failure_; }
+    // Meaningful once Open.
+    SessionSummary summary() const;
 
   private:
     void Advance();

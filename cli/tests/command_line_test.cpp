@@ -40,65 +40,66 @@ void PrintTo(const BadUsage& usage, std::ostream* out) {
 
 class BadUsageTest : public ::testing::TestWithParam<BadUsage> {};
 
-TEST_P(BadUsageTest, ExitsWithStatus2AndNamesTheOption) {
+TEST_P(BadUsageTest, ExitsWithStatus64AndNamesTheOption) {
     const TemporaryFolder home;
     const auto result = RunSender(GetParam().Options, home.Path());
-    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.ExitCode, 64);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "quillpost-send: " + GetParam().Message +
-                              "\nTry 'quillpost-send --help' for more information.\n");
+    EXPECT_EQ(result.Err,
+              "quillpost-send: " + GetParam().Message + "\nПодробнее: quillpost-send --help\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BadUsageTest,
     ::testing::Values(
-        BadUsage{{"--bogus"}, "unknown option '--bogus'"},
-        BadUsage{{"--bogus=1"}, "unknown option '--bogus'"},
-        BadUsage{{"-x"}, "unknown option '-x'"},
-        BadUsage{{"--quiet", "-xq"}, "unknown option '-x'"},
-        BadUsage{{"--p", "1"}, "unknown option '--p'"},
-        BadUsage{{"--help=yes"}, "option '--help' takes no value"},
-        BadUsage{{"--qui"}, "unknown option '--qui'"},
-        BadUsage{{"--qui=1"}, "unknown option '--qui'"},
+        BadUsage{{"--bogus"}, "неизвестный параметр «--bogus»"},
+        BadUsage{{"--bogus=1"}, "неизвестный параметр «--bogus»"},
+        BadUsage{{"-x"}, "неизвестный параметр «-x»"},
+        BadUsage{{"--quiet", "-xq"}, "неизвестный параметр «-x»"},
+        BadUsage{{"--p", "1"}, "неизвестный параметр «--p»"},
+        BadUsage{{"--help=yes"}, "параметр «--help» не принимает значения"},
+        BadUsage{{"--qui"}, "неизвестный параметр «--qui»"},
+        BadUsage{{"--qui=1"}, "неизвестный параметр «--qui»"},
         // An abbreviation is refused and its value, a password typed for another option, is
         // never repeated.
-        BadUsage{{"--to", "a@example.org", "--password", "SECRET"}, "unknown option '--password'"},
-        BadUsage{{"--to", "a@example.org", "--pass=SECRET"}, "unknown option '--pass'"},
-        BadUsage{{"--to", "a@example.org", "--password"}, "unknown option '--password'"},
-        BadUsage{{"--subject", "--password-file"}, "--to is required to send"},
-        BadUsage{{"--to"}, "option '--to' needs a value"},
-        BadUsage{{"--subject", "s"}, "--to is required to send"},
-        BadUsage{{"--to", ""}, "--to is required to send"},
-        BadUsage{{"--subject", "s", "-t"}, "option '-t' needs a value"},
-        BadUsage{{"--provider", "yandex"}, "--provider must be auto, not 'yandex'"},
+        BadUsage{{"--to", "a@example.org", "--password", "SECRET"},
+                 "неизвестный параметр «--password»"},
+        BadUsage{{"--to", "a@example.org", "--pass=SECRET"}, "неизвестный параметр «--pass»"},
+        BadUsage{{"--to", "a@example.org", "--password"}, "неизвестный параметр «--password»"},
+        BadUsage{{"--subject", "--password-file"}, "для отправки нужен --to"},
+        BadUsage{{"--to"}, "параметру «--to» нужно значение"},
+        BadUsage{{"--subject", "s"}, "для отправки нужен --to"},
+        BadUsage{{"--to", ""}, "для отправки нужен --to"},
+        BadUsage{{"--subject", "s", "-t"}, "параметру «-t» нужно значение"},
+        BadUsage{{"--provider", "yandex"}, "--provider может быть только auto, а не «yandex»"},
         BadUsage{{"--provider", "auto", "--server", "localhost"},
-                 "--provider cannot be used with --server, --port or --tls"},
+                 "--provider нельзя указывать вместе с --server, --port или --tls"},
         BadUsage{
             {"--tls", std::string(CommandLineWord(Security::ImplicitTls)), "--provider", "auto"},
-            "--provider cannot be used with --server, --port or --tls"},
+            "--provider нельзя указывать вместе с --server, --port или --tls"},
         BadUsage{{"-p", "25", "--provider=auto"},
-                 "--provider cannot be used with --server, --port or --tls"},
-        BadUsage{{"--priority", "urgent"}, "--priority must be low, normal or high, not 'urgent'"},
-        BadUsage{{"--priority", "3"}, "--priority must be low, normal or high, not '3'"},
-        BadUsage{{"--port", "65536"}, "--port needs a whole number from 0 to 65535, not '65536'"},
-        BadUsage{{"--port", "-1"}, "--port needs a whole number from 0 to 65535, not '-1'"},
-        BadUsage{{"--port", "25x"}, "--port needs a whole number from 0 to 65535, not '25x'"},
-        BadUsage{{"--port", "2.5"}, "--port needs a whole number from 0 to 65535, not '2.5'"},
-        BadUsage{{"-p", ""}, "--port needs a whole number from 0 to 65535, not ''"},
-        BadUsage{{"--timeout", "0"},
-                 "--timeout needs a whole number of seconds, at least 1, not '0'"},
+                 "--provider нельзя указывать вместе с --server, --port или --tls"},
+        BadUsage{{"--priority", "urgent"},
+                 "--priority может быть low, normal или high, а не «urgent»"},
+        BadUsage{{"--priority", "3"}, "--priority может быть low, normal или high, а не «3»"},
+        BadUsage{{"--port", "65536"}, "--port требует целое число от 0 до 65535, а не «65536»"},
+        BadUsage{{"--port", "-1"}, "--port требует целое число от 0 до 65535, а не «-1»"},
+        BadUsage{{"--port", "25x"}, "--port требует целое число от 0 до 65535, а не «25x»"},
+        BadUsage{{"--port", "2.5"}, "--port требует целое число от 0 до 65535, а не «2.5»"},
+        BadUsage{{"-p", ""}, "--port требует целое число от 0 до 65535, а не «»"},
+        BadUsage{{"--timeout", "0"}, "--timeout требует целое число секунд, не меньше 1, а не «0»"},
         BadUsage{{"--timeout", "1.5"},
-                 "--timeout needs a whole number of seconds, at least 1, not '1.5'"},
+                 "--timeout требует целое число секунд, не меньше 1, а не «1.5»"},
         BadUsage{{"--body", "text", "--body-file", "-"},
-                 "--body and --body-file cannot be used together"},
+                 "--body и --body-file нельзя указывать вместе"},
         BadUsage{{"--body-file", "-", "--password-file", "-"},
-                 "--body-file and --password-file cannot both read standard input"},
-        BadUsage{{"--to", "a@example.org", "stray"}, "unexpected argument 'stray'"},
-        BadUsage{{"--tls", "tls"}, "--tls must be none, starttls or ssl, not 'tls'"},
-        BadUsage{{"--tls", "SSL"}, "--tls must be none, starttls or ssl, not 'SSL'"},
+                 "--body-file и --password-file не могут оба читать стандартный ввод"},
+        BadUsage{{"--to", "a@example.org", "stray"}, "лишний аргумент «stray»"},
+        BadUsage{{"--tls", "tls"}, "--tls может быть none, starttls или ssl, а не «tls»"},
+        BadUsage{{"--tls", "SSL"}, "--tls может быть none, starttls или ssl, а не «SSL»"},
         BadUsage{{"--trust-fingerprint", "ab:cd"},
-                 "--trust-fingerprint needs a SHA-256 fingerprint of 64 hexadecimal digits, not "
-                 "'ab:cd'"}),
+                 "--trust-fingerprint требует отпечаток SHA-256 из 64 шестнадцатеричных цифр, а "
+                 "не «ab:cd»"}),
     [](const auto& info) { return NameOf(info.param); });
 
 TEST(CommandLineTest, HelpListsTheOptions) {
@@ -126,7 +127,15 @@ TEST(CommandLineTest, HelpListsTheOptions) {
                                "--version",
                                "--tls",
                                "--cafile",
-                               "--trust-fingerprint"}) {
+                               "--trust-fingerprint",
+                               "--verbose",
+                               "--serverinfo",
+                               "--body-charset",
+                               "--sendmail",
+                               "--cc",
+                               "--bcc",
+                               "--reply-to",
+                               "  75  "}) {
         EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(result.Err, "");

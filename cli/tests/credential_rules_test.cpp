@@ -92,7 +92,7 @@ TEST_P(ClearPasswordTest, GoesOutOnlyWhenChosen) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, ClearPasswordTest,
     ::testing::Values(
-        ClearCase{"NoEncryptionGivenIsRefused", {}, 1, kClearRefusal, false},
+        ClearCase{"NoEncryptionGivenIsRefused", {}, 64, kClearRefusal, false},
         ClearCase{
             "TlsNoneSendsWithAWarning", {"--tls", "none"}, 0, std::string(kClearWarning), true}),
     [](const auto& info) { return info.param.Name; });
@@ -220,7 +220,7 @@ TEST(StoredServerTest, AStoredNoneIsNoChoiceForAnotherServer) {
         RunSender({"--port", std::to_string(server.Port()), "--login", "user", "--password-file",
                    home.Write("password", "pa55word\n"), "--to", "a@example.org"},
                   home.Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 64);
     EXPECT_EQ(sent.Err, kClearRefusal);
     EXPECT_EQ(server.Transcript(), "");
 }
@@ -238,7 +238,7 @@ TEST(StoredPasswordTest, ASealThatDoesNotOpenStopsTheSend) {
                       {"AuthPassword", kUnopenableSeal},
                       {"Security", "0"}});
     const auto sent = RunSender({"--to", "a@example.org"}, home.Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Err,
               "quillpost-send: Сохранённый пароль не удалось прочитать. Введите пароль заново.\n");
     EXPECT_EQ(server.Transcript(), "");

@@ -62,7 +62,7 @@ TEST_F(DovecotSubmissionTest, AMessageOverTheSizeLimitIsRefusedWithTheLimitBefor
     for (const auto& [port, mode] : {std::pair{dovecot.StartTlsPort(), "starttls"},
                                      std::pair{dovecot.ImplicitTlsPort(), "ssl"}}) {
         const auto refused = Send(port, mode, {"--attach", attachment});
-        EXPECT_EQ(refused.ExitCode, 1) << mode << ": " << refused.Err;
+        EXPECT_EQ(refused.ExitCode, 69) << mode << ": " << refused.Err;
         EXPECT_NE(refused.Err.find("больше, чем принимает сервер (102400 байт)"), std::string::npos)
             << mode << ": " << refused.Err;
     }

@@ -28,7 +28,8 @@ TEST_P(InputLimitTest, EndsWithTheLimitNamed) {
     const TemporaryFolder home;
     const std::string fits = home.Write("fits", std::string(4096, 'p') + "\nrest");
     const std::string tooLong = home.Write("long", std::string(4097, 'p') + "\n");
-    std::vector<std::string> options = {"--print-message", "--no-settings", "--login", "user"};
+    std::vector<std::string> options = {"--print-message", "--no-settings", "--to",
+                                        "a@example.org",   "--login",       "user"};
     for (const std::string& option : GetParam().Options) {
         options.push_back(option == "{fits}" ? fits : option == "{long}" ? tooLong : option);
     }
@@ -46,18 +47,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LimitCase{"EndlessPasswordFile",
                   {"--password-file", "/dev/zero"},
-                  1,
+                  66,
                   "quillpost-send: первая строка файла пароля «/dev/zero» длиннее предела в 4096 "
                   "байт\n"},
         LimitCase{"PasswordLineOverTheLimit",
                   {"--password-file", "{long}"},
-                  1,
+                  66,
                   "quillpost-send: первая строка файла пароля «{long}» длиннее предела в 4096 "
                   "байт\n"},
         LimitCase{"PasswordLineAtTheLimit", {"--password-file", "{fits}"}, 0, ""},
         LimitCase{"EndlessBodyFile",
                   {"--body-file", "/dev/zero"},
-                  1,
+                  66,
                   "quillpost-send: файл текста письма «/dev/zero» больше предела в 64 МиБ\n"}),
     [](const auto& info) { return info.param.Name; });
 

@@ -120,29 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
                       message.TextEncoding = "quoted-printable";
                       return message;
                   }()},
+        PrintCase{"ToListsTheEnvelopeRecipientsJoinedByCommas",
+                  {"--to", "a@example.org, b@example.org;  c@example.org;nobody@localhost",
+                   "--subject", "Hello"},
+                  "",
+                  BuiltInSender("a@example.org, b@example.org, c@example.org", "SGVsbG8=", "")},
         PrintCase{
-            "ToListsTheEnvelopeRecipientsJoinedByCommas",
-            {"--to", "a@example.org, b@example.org;  c@example.org;nobody", "--subject", "Hello"},
+            "EveryLineBreakOfTheBodyBecomesCrLf",
+            {"--to", "a@example.org", "--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
             "",
-            BuiltInSender("a@example.org, b@example.org, c@example.org", "SGVsbG8=", "")},
-        PrintCase{"EveryLineBreakOfTheBodyBecomesCrLf",
-                  {"--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
-                  "",
-                  BuiltInSender("", "SGVsbG8=", "one\r\ntwo\r\nthree\r\nfour\r\n")},
-        PrintCase{"BodyFromAFile",
-                  {"--subject", "Hello", "--body-file", "{folder}/body.txt"},
-                  "",
-                  BuiltInSender("", "SGVsbG8=", "from\r\na file\r\n")},
+            BuiltInSender("a@example.org", "SGVsbG8=", "one\r\ntwo\r\nthree\r\nfour\r\n")},
+        PrintCase{
+            "BodyFromAFile",
+            {"--to", "a@example.org", "--subject", "Hello", "--body-file", "{folder}/body.txt"},
+            "",
+            BuiltInSender("a@example.org", "SGVsbG8=", "from\r\na file\r\n")},
         PrintCase{"BodyFromStandardInput",
-                  {"--subject", "Hello", "--body-file", "-"},
+                  {"--to", "a@example.org", "--subject", "Hello", "--body-file", "-"},
                   "piped\nin\n",
-                  BuiltInSender("", "SGVsbG8=", "piped\r\nin\r\n")},
+                  BuiltInSender("a@example.org", "SGVsbG8=", "piped\r\nin\r\n")},
         PrintCase{
             "AttachmentsInOrder",
-            {"--subject", "Hello", "--attach", "{folder}/hello.txt", "-a", "{folder}/body.txt"},
+            {"--to", "a@example.org", "--subject", "Hello", "--attach", "{folder}/hello.txt", "-a",
+             "{folder}/body.txt"},
             "",
             [] {
-                ExpectedMessage message = BuiltInSender("", "SGVsbG8=", "");
+                ExpectedMessage message = BuiltInSender("a@example.org", "SGVsbG8=", "");
                 message.Attachments = {{"hello.txt", "aGVsbG8K"}, {"body.txt", "ZnJvbQphIGZpbGUK"}};
                 return message;
             }()}),
@@ -152,6 +155,7 @@ struct Refusal {
     std::string Name;
     std::vector<std::string> Options;
     std::string Fragment;  // a part of the message on standard error
+    int ExitCode;          // 66 for an input file, 65 for the message's data
 };
 
 void PrintTo(const Refusal& row, std::ostream* out) {
@@ -161,7 +165,7 @@ void PrintTo(const Refusal& row, std::ostream* out) {
 class RefusedMessageTest : public ::testing::TestWithParam<Refusal> {};
 
 // Every check a send makes before connecting runs for --print-message too.
-TEST_P(RefusedMessageTest, ExitsWithStatus1AndPrintsNothing) {
+TEST_P(RefusedMessageTest, ExitsWithTheInputsStatusAndPrintsNothing) {
     const TemporaryFolder folder;
     // A file whose name would break the attachment's header lines.
     folder.Write("a\nb.txt", "x");
@@ -173,7 +177,7 @@ TEST_P(RefusedMessageTest, ExitsWithStatus1AndPrintsNothing) {
         options.push_back(option);
     }
     const auto result = RunSender(options, folder.Path());
-    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
     EXPECT_EQ(result.Out, "");
     EXPECT_NE(result.Err.find(GetParam().Fragment), std::string::npos) << result.Err;
 }
@@ -183,42 +187,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"MissingAttachment",
                 {"--attach", "{folder}/missing.jpg"},
-                "/missing.jpg': No such file or directory\n"},
-        Refusal{"FolderAsAttachment", {"--attach", "{folder}"}, "': not a regular file\n"},
+                "/missing.jpg': No such file or directory\n",
+                66},
+        Refusal{"FolderAsAttachment", {"--attach", "{folder}"}, "': not a regular file\n", 66},
         Refusal{"LineFeedInSender",
                 {"--from", "a@example.org\nRCPT TO:<b@example.org>"},
                 "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» "
-                "или «>».\n"},
+                "или «>».\n",
+                65},
         Refusal{"CarriageReturnInSender",
                 {"--from", "a@example.org\rX"},
                 "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» "
-                "или «>».\n"},
+                "или «>».\n",
+                65},
         Refusal{"EsmtpParameterAfterTheSender",
                 {"--from", "a@b.c> RET=FULL"},
                 "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» "
-                "или «>».\n"},
+                "или «>».\n",
+                65},
         Refusal{"LineFeedInRecipient",
                 {"--to", "b@example.org\nDATA"},
                 "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» "
-                "или «>».\n"},
+                "или «>».\n",
+                65},
         Refusal{"EscapeInRecipient",
                 {"--to", "b\x1b@example.org"},
                 "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» "
-                "или «>».\n"},
+                "или «>».\n",
+                65},
         Refusal{"LineFeedInAttachmentName",
                 {"--attach", "{folder}/a\nb.txt"},
                 "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
-                "нулевой символ.\n"},
+                "нулевой символ.\n",
+                65},
         Refusal{"NoRecipientLeft",
-                {"--to", "first;second"},
+                {"--to", "first@localhost;second@localhost"},
                 "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
-                "имя@домен.зона.\n"},
+                "имя@домен.зона.\n",
+                65},
         Refusal{"MissingBodyFile",
                 {"--body-file", "{folder}/none.txt"},
-                "quillpost-send: cannot read the body file '"},
+                "quillpost-send: cannot read the body file '",
+                66},
         Refusal{"MissingPasswordFile",
                 {"--password-file", "{folder}/none"},
-                "quillpost-send: cannot read the password file '"}),
+                "quillpost-send: cannot read the password file '",
+                66}),
     [](const auto& info) { return info.param.Name; });
 
 // The unreadable file is named with the reason; reading creates nothing.
@@ -227,7 +241,7 @@ TEST(PrintMessageTest, UnreadableAttachmentIsNamedWithTheReason) {
     const std::string path = (folder.Path() / "нет.jpg").string();
     const auto result =
         RunSender({"--print-message", "--no-settings", "--attach", path}, folder.Path());
-    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.ExitCode, 66);
     EXPECT_EQ(result.Err, "quillpost-send: cannot read the attachment '" + path +
                               "': No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -34,7 +34,7 @@ TEST(ProviderTest, DomainThatCannotBeLookedUpIsNamed) {
     const TemporaryFolder home;
     for (const std::string from : {"ivan@☃.net", "ivan"}) {
         const auto result = RunSender(ProviderOptions(from), home.Path());
-        EXPECT_EQ(result.ExitCode, 1) << from;
+        EXPECT_EQ(result.ExitCode, 78) << from;
         const std::string named = from == "ivan" ? "ivan" : "☃.net";
         EXPECT_EQ(result.Err,
                   "Не удалось определить сервер для " + named + ": укажите его вручную\n");

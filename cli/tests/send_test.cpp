@@ -151,7 +151,7 @@ TEST(SendTest, QuietStillPrintsTheFailure) {
     const TemporaryFolder home;
     const auto sent = RunSender(
         Joined(ServerOptions(server.Port()), {"--quiet", "--to", "a@example.org"}), home.Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 69);
     EXPECT_EQ(sent.Err, "554 No service here\n") << server.Transcript();
 }
 
@@ -163,7 +163,7 @@ TEST(SendTest, RefusedConnectionFailsAtOnce) {
     const auto sent =
         RunSender(Joined(ServerOptions(closed.Port()), {"--to", "a@example.org"}), home.Path());
 
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 75);
     EXPECT_EQ(sent.Err.find("[50/50]"), std::string::npos) << sent.Err;
     EXPECT_TRUE(sent.Err.ends_with("Сервер отказал в соединении: «127.0.0.1», порт " +
                                    std::to_string(closed.Port()) + ".\nСоединение закрыто\n"))
@@ -181,7 +181,7 @@ TEST(SendTest, AnAttachmentTooLargeForMemoryIsRefusedWithItsSize) {
             RunSender(Joined(ServerOptions(closed.Port()),
                              {action, "--to", "a@example.org", "--attach", attachment}),
                       home.Path());
-        EXPECT_EQ(sent.ExitCode, 1) << action << sent.Err;
+        EXPECT_EQ(sent.ExitCode, 65) << action << sent.Err;
         EXPECT_EQ(sent.Out, "");
         EXPECT_NE(sent.Err.find("Письмо слишком большое: 27,4 ГБ, допускается не больше "),
                   std::string::npos)
@@ -235,40 +235,40 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, ScriptedSendTest,
     ::testing::Values(
         ScriptedCase{"RefusalAfterHeloIsPrintedWhole",
-                     "S: 220 ready\nC: HELO *\nS: 550-Mailbox unavailable\nS: 550 Go away\n", 1,
+                     "S: 220 ready\nC: HELO *\nS: 550-Mailbox unavailable\nS: 550 Go away\n", 69,
                      "[1/9] Идентификация\n550-Mailbox unavailable\n550 Go away\n"},
-        ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 1, "554 No service here\n"},
-        ScriptedCase{"RefusedMessage", UpToDataThen("S: 552 Too big\n"), 1,
+        ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 69, "554 No service here\n"},
+        ScriptedCase{"RefusedMessage", UpToDataThen("S: 552 Too big\n"), 69,
                      "[8/9] Отправка письма\n552 Too big\n"},
-        ScriptedCase{"ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 1,
+        ScriptedCase{"ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 69,
                      "[1/9] Идентификация\nСервер прервал диалог на шаге «[1/9] Идентификация». "
                      "Ответ сервера: 221 Bye\nСоединение закрыто\n"},
         ScriptedCase{"ServerClosesWithoutReply",
-                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nX:\n", 1,
+                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nX:\n", 75,
                      "Сервер закрыл соединение на шаге «[5/9] Установка отправителя».\n"},
         ScriptedCase{"ServerResetsMidDialogue",
-                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nR:\n", 1,
+                     "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nR:\n", 75,
                      "Сервер закрыл соединение на шаге «[5/9] Установка отправителя»: "
                      "соединение сброшено (ошибка 10054).\n"},
         ScriptedCase{"SilentAfterTheGreeting",
                      "S: 220 ready\nC: HELO *\n",
-                     1,
+                     75,
                      "Сервер не ответил за 1 с на шаге «[1/9] Идентификация».\n",
                      {"--timeout", "1"}},
         ScriptedCase{"RepliesFloodingBeyondTheBound",
-                     "S: 220 ready\nC: HELO *\nF: 20000000 250-flood<CRLF>\n", 1,
+                     "S: 220 ready\nC: HELO *\nF: 20000000 250-flood<CRLF>\n", 69,
                      "Ответ сервера слишком длинный на шаге «[1/9] Идентификация».\n"},
         ScriptedCase{"ReplyBeforeTheEndOfData",
                      "S: 220 ready\nC: HELO *\nS: 250 hello\nC: MAIL FROM:*\nS: 250 ok\n"
                      "C: RCPT TO:*\nS: 250 ok\nC: DATA\nS: 354 go<CRLF>250 queued\n",
-                     1, "письмо не отправлено"},
+                     69, "письмо не отправлено"},
         // A reply cannot retitle the terminal, clear it or move its cursor.
         ScriptedCase{"ControlCharactersOfTheServerAreReplaced",
                      "S: 554 \x1b]0;owned\x07 no\x1b[2J\rnot\x7f \x98"
                      "31m\n",
-                     1, "554 ?]0;owned? no?[2J?not? ?31m\n"},
+                     69, "554 ?]0;owned? no?[2J?not? ?31m\n"},
         // Nor hide text: 0xAD is windows-1251's soft hyphen, U+00AD, a format character.
-        ScriptedCase{"FormatCharactersOfTheServerAreReplaced", "S: 554 in\xadvisible\n", 1,
+        ScriptedCase{"FormatCharactersOfTheServerAreReplaced", "S: 554 in\xadvisible\n", 69,
                      "554 in?visible\n"},
         ScriptedCase{"ResetAfterTheMessageIsAccepted", UpToDataThen("S: 250 queued\nR:\n"), 0,
                      "OK! Мыло отправлено, проверьте ящик.\n"},
@@ -280,14 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The greeting is awaited past the 50 passes, up to RFC 5321's 5 minutes or --timeout.
         ScriptedCase{"GreetingAfterSevenSeconds",
                      "P: 7\n" + UpToDataThen("S: 250 queued\nC: QUIT\nS: 221 bye\n"), 0,
-                     "[50/50] Подключение к серверу. Ожидается ответ...\n"
-                     "Подключение к серверу. Сервер ещё не ответил, ожидание до 300 с...\n"
-                     "[1/9] Идентификация\n"},
+                     "Подключение к серверу. Ожидается ответ...\n[1/9] Идентификация\n"},
         ScriptedCase{"SilentGreeterEndsAtTheTimeout",
                      "",
-                     1,
-                     "[50/50] Подключение к серверу. Ожидается ответ...\n"
-                     "Подключение к серверу. Сервер ещё не ответил, ожидание до 6 с...\n"
+                     75,
+                     "Подключение к серверу. Ожидается ответ...\n"
                      "Сервер не ответил за 6 с на шаге «Подключение к серверу».\n"
                      "Соединение закрыто\n",
                      {"--timeout", "6"}}),

@@ -82,9 +82,9 @@ TEST(SettingsTest, StoredSettingsFillTheSend) {
 
 TEST(SettingsTest, OptionsOverrideTheStore) {
     Store({});
-    const auto printed =
-        RunSender({"--print-message", "--from-name", "Quillpost", "--from", "option@example.org"},
-                  StoreHome().Path());
+    const auto printed = RunSender({"--print-message", "--to", "a@example.org", "--from-name",
+                                    "Quillpost", "--from", "option@example.org"},
+                                   StoreHome().Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <option@example.org > ");
@@ -92,7 +92,8 @@ TEST(SettingsTest, OptionsOverrideTheStore) {
 
 TEST(SettingsTest, NoSettingsIgnoresTheStore) {
     Store({});
-    const auto printed = RunSender({"--print-message", "--no-settings"}, StoreHome().Path());
+    const auto printed = RunSender({"--print-message", "--no-settings", "--to", "a@example.org"},
+                                   StoreHome().Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
@@ -100,7 +101,7 @@ TEST(SettingsTest, NoSettingsIgnoresTheStore) {
 
 TEST(SettingsTest, WithoutAStoreTheBuiltInTextsApply) {
     const TemporaryFolder emptyHome;
-    const auto printed = RunSender({"--print-message"}, emptyHome.Path());
+    const auto printed = RunSender({"--print-message", "--to", "a@example.org"}, emptyHome.Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
@@ -129,14 +130,14 @@ TEST(SettingsTest, StoredSecurityAndTrustedCertificateFillTheSend) {
 TEST(SettingsTest, StoredSecurityOutOfRangeIsReported) {
     Store({.Security = "7"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Err, "quillpost-send: Недопустимое значение шифрования: 7\n");
 }
 
 TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
     Store({.MailServerPort = "99999999999"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Err,
               "quillpost-send: Недопустимый SMTP-порт: «99999999999». Укажите число от 1 до "
               "65535.\n");
@@ -147,7 +148,7 @@ TEST(SettingsTest, StoredPortBeyond32BitsIsReported) {
 TEST(SettingsTest, StoredPortAbove65535IsRefusedWithTheWindowsText) {
     Store({.MailServerPort = "70000"});
     const auto sent = RunSender({"--to", "a@example.org"}, StoreHome().Path());
-    EXPECT_EQ(sent.ExitCode, 1);
+    EXPECT_EQ(sent.ExitCode, 78);
     EXPECT_EQ(sent.Out, "");
     EXPECT_EQ(sent.Err,
               "quillpost-send: Недопустимый SMTP-порт: «70000». Укажите число от 1 до 65535.\n");
@@ -166,7 +167,7 @@ TEST(SettingsTest, StoredTimeoutAndTheOptionLimitTheWait) {
             "--login",  "",          "--to",   "a@example.org"};
         options.insert(options.end(), option.begin(), option.end());
         const auto sent = RunSender(options, StoreHome().Path());
-        EXPECT_EQ(sent.ExitCode, 1);
+        EXPECT_EQ(sent.ExitCode, 75);
         EXPECT_NE(
             sent.Err.find("Сервер не ответил за " + limit + " с на шаге «[1/9] Идентификация»."),
             std::string::npos)

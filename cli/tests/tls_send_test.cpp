@@ -42,6 +42,31 @@ TEST(TlsSendTest, BothModesDeliverWithTheLoginOverTls) {
     }
 }
 
+// After the handshake the dialogue names the TLS version and the certificate's subject; AUTH
+// PLAIN's response stands masked.
+TEST(TlsSendTest, VerboseNamesTheSessionAndMasksAuthPlain) {
+    CaptureSmtpServer::TlsOptions tls;
+    const CaptureSmtpServer server(tls);
+    const TemporaryFolder home;
+    const auto sent =
+        RunSender(Options(server.Port(), Security::StartTls,
+                          {"--verbose", "--cafile", TestCertificates::Get().Authority(), "--login",
+                           "user", "--password-file", "-"}),
+                  home.Path(), "secret\n");
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    const std::size_t secured = sent.Err.find("C: STARTTLS\nS: 220 ");
+    ASSERT_NE(secured, std::string::npos) << sent.Err;
+    const std::size_t session = sent.Err.find("\nTLS: TLSv1.", secured);
+    ASSERT_NE(session, std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find(", сертификат сервера: CN=", session), std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find("C: EHLO ", session), std::string::npos) << sent.Err;
+    EXPECT_NE(sent.Err.find("C: AUTH PLAIN ***\n", session), std::string::npos) << sent.Err;
+    // "secret", its Base64, and the Base64 of "\0user\0secret".
+    for (const char* shown : {"secret", "c2VjcmV0", "AHVzZXIAc2VjcmV0"}) {
+        EXPECT_EQ(sent.Err.find(shown), std::string::npos) << shown;
+    }
+}
+
 TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     CaptureSmtpServer::TlsOptions tls;
     tls.Start = TlsStart::Implicit;
@@ -51,7 +76,7 @@ TEST(TlsSendTest, AnUntrustedCertificateIsRefusedUntilItsFingerprintIsTrusted) {
     const std::string fingerprint = TestCertificates::Fingerprint(tls.Certificate.Certificate);
 
     const auto refused = RunSender(Options(server.Port(), Security::ImplicitTls), home.Path());
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ExitCode, 69);
     EXPECT_NE(refused.Err.find("не заверен доверенным центром сертификации"), std::string::npos)
         << refused.Err;
     EXPECT_NE(refused.Err.find("Отпечаток SHA-256: " + fingerprint), std::string::npos)
@@ -77,7 +102,7 @@ TEST(TlsSendTest, ACertificateWithoutAltNamesIsIssuedForAnotherName) {
          std::string(CommandLineWord(Security::ImplicitTls)), "--cafile",
          TestCertificates::Get().Authority(), "--login", "", "--to", "a@example.org"},
         home.Path());
-    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.ExitCode, 69);
     EXPECT_NE(refused.Err.find("Сертификат сервера выдан для другого имени"), std::string::npos)
         << refused.Err;
     EXPECT_TRUE(server.Messages().empty());

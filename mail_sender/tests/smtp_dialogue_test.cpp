@@ -117,6 +117,25 @@ TEST(SmtpDialogueTest, EncryptedRowsOfTheTable) {
     }
 }
 
+// A probe goes through STARTTLS when chosen and ends at the reply to EHLO, before AUTH or MAIL.
+TEST(SmtpDialogueTest, ProbeRowsOfTheTable) {
+    constexpr Facts kProbing = Facts::Probing;
+    const Case cases[] = {
+        {250, Identifying, kProbing, Probed},
+        {250, Identifying, kProbing | kGiven, Probed},
+        {250, Identifying, kProbing | Facts::Utf8Refused, Probed},
+        {250, Identifying, kProbing | kGiven | Facts::PlainOffered, Probed, Security::ImplicitTls},
+        {250, Identifying, kProbing | Facts::InClear | Facts::StartTlsOffered, RequestTls,
+         Security::StartTls},
+        {250, Identifying, kProbing | Facts::InClear, StartTlsMissing, Security::StartTls},
+        {250, Identifying, kProbing, Probed, Security::StartTls},
+        {554, None, kProbing, Fail},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NextAction(c.code, c.step, c.mode, c.facts), c.action) << c;
+    }
+}
+
 // The step texts are what the host is shown, exactly.
 TEST(SmtpDialogueTest, StepTexts) {
     const std::pair<Step, std::string_view> texts[] = {

@@ -30,6 +30,16 @@ void Store(ReadMessage& message, const std::string& name, std::string value) {
         message.FromAddresses.push_back(std::move(value));
     } else if (name == "to") {
         message.To.push_back(std::move(value));
+    } else if (name == "to-name") {
+        message.ToNames.push_back(std::move(value));
+    } else if (name == "cc") {
+        message.Cc.push_back(std::move(value));
+    } else if (name == "cc-name") {
+        message.CcNames.push_back(std::move(value));
+    } else if (name == "reply-to") {
+        message.ReplyTo = std::move(value);
+    } else if (name == "receipt-to") {
+        message.ReceiptTo = std::move(value);
     } else if (name == "subject") {
         message.Subject = std::move(value);
     } else if (name == "message-id") {

@@ -13,6 +13,11 @@ struct ReadMessage {
     std::string FromName;  // decoded as RFC 2047 section 6.2 says
     std::vector<std::string> FromAddresses;
     std::vector<std::string> To;
+    std::vector<std::string> ToNames;  // one for each of To, decoded; empty for none
+    std::vector<std::string> Cc;
+    std::vector<std::string> CcNames;
+    std::string ReplyTo;    // empty when the header is missing
+    std::string ReceiptTo;  // Disposition-Notification-To; empty when missing
     std::string Subject;
     std::string MessageId;
     std::string Date;

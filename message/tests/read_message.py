@@ -2,7 +2,9 @@
 package and its default policy, and prints what it found, one field a line: the field's name, a
 space, and its value as UTF-8 in hexadecimal (so that any text fits one line).
 
-Fields, in order: from-name, from-address, to (one line an address), subject, message-id, date,
+Fields, in order: from-name, from-address, to (one line an address), to-name (one line an
+address, its display name decoded), cc and cc-name likewise, reply-to, receipt-to (the
+Disposition-Notification-To header), subject, message-id, date,
 then for every part of the multipart body "part" followed by content-type, charset,
 transfer-encoding, name, filename and content (text decoded, other parts as their bytes), then
 defect (one line each, anywhere in the message: where, its kind and text), longest-line (bytes, without CR LF) and
@@ -41,8 +43,12 @@ def main():
     field("from-name", display_name(raw_headers.get("From", "")))
     for address in message["From"].addresses:
         field("from-address", address.addr_spec)
-    for address in message["To"].addresses:
-        field("to", address.addr_spec)
+    for name in ("To", "Cc"):
+        for address in message[name].addresses if message[name] else ():
+            field(name.lower(), address.addr_spec)
+            field(name.lower() + "-name", address.display_name)
+    field("reply-to", message["Reply-To"])
+    field("receipt-to", message["Disposition-Notification-To"])
     field("subject", str(message["Subject"]))
     field("message-id", message["Message-ID"])
     field("date", message["Date"])
