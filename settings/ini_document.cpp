@@ -120,7 +120,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
     struct Setting {
         std::string Prefix;
         std::string Key;
-        std::string Written;
+        std::string Text;
     };
     std::vector<Setting> settings;
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -131,7 +131,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
         } else if (line.Equals != std::string_view::npos) {
             settings.push_back({prefix,
                                 prefix + IniUnescapedKey(Trimmed(line.Text.substr(0, line.Equals))),
-                                std::string(line.Text.substr(line.Equals + 1))});
+                                IniUnescapedValue(line.Text.substr(line.Equals + 1))});
         }
     }
     // The groups are read one after another in order of their names, each in file order, so
@@ -141,7 +141,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
                      [](const Setting& a, const Setting& b) { return a.Prefix < b.Prefix; });
     IniDocument document;
     for (Setting& setting : settings) {
-        document.SetWritten(setting.Key, std::move(setting.Written));
+        document.SetValue(setting.Key, setting.Text);
     }
     return document;
 }
@@ -156,16 +156,12 @@ std::optional<std::string> IniDocument::Value(const std::string& key) const {
     if (setting == inGroup->second.end()) {
         return std::nullopt;
     }
-    return IniUnescapedValue(setting->second);
+    return setting->second;
 }
 
 void IniDocument::SetValue(const std::string& key, const std::string& text) {
-    SetWritten(key, IniEscapedValue(text));
-}
-
-void IniDocument::SetWritten(const std::string& key, std::string written) {
     const auto [group, name] = GroupAndKey(key);
-    groups_[group][name] = std::move(written);
+    groups_[group][name] = text;
 }
 
 std::string IniDocument::Text() const {
@@ -178,8 +174,8 @@ std::string IniDocument::Text() const {
         text += escaped.empty()           ? "[General]\n"
                 : IsNamedGeneral(escaped) ? "[%General]\n"
                                           : "[" + escaped + "]\n";
-        for (const auto& [name, written] : settings) {
-            text += IniEscapedKey(name) + "=" + written + "\n";
+        for (const auto& [name, value] : settings) {
+            text += IniEscapedKey(name) + "=" + IniEscapedValue(value) + "\n";
         }
     }
     return text;

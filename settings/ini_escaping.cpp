@@ -10,6 +10,7 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -73,7 +74,7 @@ class ValueDecoder {
         std::size_t i = 0;
         if (!started_ && !bytes.empty()) {
             started_ = true;
-            if (bytes.starts_with("\xEF\xBB\xBF")) {
+            if (bytes.starts_with(kByteOrderMark)) {
                 i = 3;
             }
         }
@@ -294,7 +295,8 @@ std::string IniEscapedValue(std::string_view text) {
     bool needsQuotes = false;
     // After \0 or \x.., a following hexadecimal digit would be read as part of the escape.
     bool escapeHexDigit = false;
-    for (const char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         const auto byte = static_cast<uint8_t>(c);
         needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
         if (escapeHexDigit && IsHexDigit(c)) {
@@ -302,6 +304,14 @@ std::string IniEscapedValue(std::string_view text) {
             continue;
         }
         escapeHexDigit = false;
+        // The reader drops U+FEFF where it starts the bytes it decodes (after an escape too),
+        // taking it for a byte order mark; as an escape it survives.
+        if (value.compare(i, 3, kByteOrderMark) == 0) {
+            AppendHexEscape(out, 0xFEFF);
+            escapeHexDigit = true;
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '\0':
                 out += "\\0";
