@@ -26,11 +26,6 @@ constexpr char kTemporarySuffix[] = ".new";
                              SystemErrorText(error) + ".");
 }
 
-[[noreturn]] void FailToRead(const std::string& path, int error) {
-    throw SettingsStoreError("Не удалось прочитать файл настроек " + path + ": " +
-                             SystemErrorText(error) + ".");
-}
-
 // The whole file, nullopt when it does not exist (a dangling link included); errno tells why
 // when it exists and cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, int& error) {
@@ -112,8 +107,9 @@ void StoreFile::Update(
 
     int error = 0;
     const std::optional<std::string> old = ReadWhole(path, error);
+    // The old values cannot be kept when they cannot be read: nothing is written.
     if (error != 0) {
-        FailToRead(path, error);
+        FailToWrite(path, error);
     }
     const std::string bytes = update(old);
 
