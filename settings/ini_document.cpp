@@ -106,6 +106,21 @@ std::string GroupPrefix(std::string_view line) {
     return IniUnescapedKey(name) + "/";
 }
 
+// The key as a reader asks for it: no "/" at its ends, none doubled. "[\\Quorl]" names the group
+// "Quorl" then, as its keys would be written back.
+std::string Normalized(const std::string& key) {
+    std::string out;
+    for (const char c : key) {
+        if (c != '/' || (!out.empty() && out.back() != '/')) {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == '/') {
+        out.pop_back();
+    }
+    return out;
+}
+
 std::pair<std::string, std::string> GroupAndKey(const std::string& key) {
     const std::size_t slash = key.find('/');
     if (slash == std::string::npos) {
@@ -141,7 +156,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
                      [](const Setting& a, const Setting& b) { return a.Prefix < b.Prefix; });
     IniDocument document;
     for (Setting& setting : settings) {
-        document.SetValue(setting.Key, setting.Text);
+        document.SetValue(Normalized(setting.Key), setting.Text);
     }
     return document;
 }

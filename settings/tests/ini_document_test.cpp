@@ -122,6 +122,15 @@ TEST_F(IniDocumentTest, ValuesQSettingsWouldInterpretReadAsTheirText) {
     }
 }
 
+// QSettings would not find such keys and would write them back where it then finds them.
+TEST_F(IniDocumentTest, SlashesAtTheEndsOfAGroupOrKeyAreDropped) {
+    const IniDocument document = IniDocument::Parse("[\\Quorl\\]\nA=1\n[Quorl]\nB\\\\C\\ =2\n");
+    for (const IniDocument& read : {document, IniDocument::Parse(document.Text())}) {
+        EXPECT_EQ(read.Value("Quorl/A"), "1");
+        EXPECT_EQ(read.Value("Quorl/B/C"), "2");
+    }
+}
+
 TEST_F(IniDocumentTest, WritesWhatQSettingsWrites) {
     const Values sets[] = {
         {{"Quorl/MailServer", "127.0.0.1"}, {"Quorl/FromName", "Пётр Иванов"}},
