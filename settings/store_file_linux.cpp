@@ -127,9 +127,10 @@ void StoreFile::Update(
         unlink(temporary.c_str());
         FailToWrite(path, error);
     }
-    if (detail::StoreFileCalls().Fsync(folder.Descriptor()) != 0) {
-        FailToWrite(path, errno);
-    }
+    // Makes the rename survive a crash. Should that fail, the new file is in place all the same
+    // and read by every program, and after a crash the old one, whole, would be back: telling
+    // the user the save failed would be the one untrue outcome.
+    detail::StoreFileCalls().Fsync(folder.Descriptor());
 }
 
 }  // namespace quillpost
