@@ -269,10 +269,10 @@ std::string IniUnescapedKey(std::string_view raw) {
         char16_t value = 0;
         bool escape = key[i] == u'%' && first + digits <= key.size();
         for (std::size_t k = first; escape && k < first + digits; ++k) {
-            const bool digit = key[k] < 0x80 && IsHexDigit(static_cast<char>(key[k]));
-            escape = digit;
-            value = digit ? static_cast<char16_t>(value << 4 | *HexValue(static_cast<char>(key[k])))
-                          : value;
+            const std::optional<int> digit =
+                key[k] < 0x80 ? HexValue(static_cast<char>(key[k])) : std::nullopt;
+            escape = digit.has_value();
+            value = static_cast<char16_t>(value << 4 | digit.value_or(0));
         }
         if (escape) {
             out.push_back(value);
