@@ -120,6 +120,27 @@ TEST(SendmailTest, RecipientsFromArgumentsAndTheDotThatEndsTheInput) {
     EXPECT_EQ(messages[2].From, "bounce@example.org");
 }
 
+// The stored password is the stored server's, and the same rules guard it as for a send: one
+// that does not open stops the send before anything is connected.
+TEST(SendmailTest, AStoredPasswordThatDoesNotOpenStopsTheSend) {
+    const CaptureSmtpServer server;
+    StoreServer(server.Port());
+    WriteSettings({{"AuthLogin", "storeuser"}, {"AuthPassword", "pa55word"}});
+    for (const auto& key : std::filesystem::recursive_directory_iterator(StoreHome().Path())) {
+        if (key.path().filename() == "password.key") {
+            std::filesystem::remove(key.path());
+            break;
+        }
+    }
+    const auto refused = RunSendmail({"-i", "a@example.org"}, "From: ivan@example.org\n\nhi\n");
+    StoreServer(server.Port());
+    EXPECT_EQ(refused.ExitCode, 78) << refused.Err;
+    EXPECT_EQ(refused.Err,
+              "quillpost-sendmail: Сохранённый пароль не удалось прочитать. Введите пароль "
+              "заново.\n");
+    EXPECT_TRUE(server.Messages().empty());
+}
+
 TEST(SendmailTest, EightBitTextNeedsACharset) {
     const CaptureSmtpServer server;
     StoreServer(server.Port());
