@@ -1,14 +1,11 @@
 #include "cli/file_inputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "cli/input_file.h"
 #include "common/secret_memory.h"
 
 namespace quillpost {
@@ -26,12 +23,12 @@ struct FileCloser {
 // The chunk may hold the password: it is wiped before it goes out of scope.
 std::string ReadAll(std::FILE* file, const std::string& what, const std::string& path) {
     std::string text;
-    char chunk[65536];
+    std::string chunk(65536, '\0');
     std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, count);
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        text.append(chunk, 0, count);
     }
-    explicit_bzero(chunk, sizeof chunk);
+    Wipe(chunk);
     if (std::ferror(file)) {
         Wipe(text);
         RaiseReadError(what, path);
@@ -44,7 +41,7 @@ std::string ReadFile(const std::string& what, const std::string& path) {
     if (path == "-") {
         return ReadAll(stdin, what, "standard input");
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenInputFile(path));
     if (!file) {
         RaiseReadError(what, path);
     }
@@ -52,16 +49,12 @@ std::string ReadFile(const std::string& what, const std::string& path) {
 }
 
 // The component names an attachment it cannot read but not why; this says why before it starts.
-// O_NONBLOCK keeps a named pipe from blocking the open.
 void CheckAttachment(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const FileCheck check = CheckRegularFile(path);
+    if (check == FileCheck::Unreadable) {
         RaiseReadError("attachment", path);
     }
-    struct stat status {};
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    close(fd);
-    if (!regular) {
+    if (check == FileCheck::NotRegular) {
         throw InputError("cannot read the attachment '" + path + "': not a regular file");
     }
 }

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/file_inputs.h"
 #include "cli/fill_component.h"
+#include "cli/process_setup.h"
 #include "cli/provider_server.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
@@ -77,7 +79,13 @@ int Run(const SendOptions& options) {
 int main(int argc, char* argv[]) {
     using namespace quillpost;
     DisableCoreDumps();
-    const auto parsed = ParseCommandLine(argc, argv);
+    std::vector<std::string> arguments = SetUpProcess(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    const auto parsed = ParseCommandLine(static_cast<int>(arguments.size()), pointers.data());
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr,
                      "quillpost-send: %s\nTry 'quillpost-send --help' for more information.\n",

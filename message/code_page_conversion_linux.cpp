@@ -1,4 +1,4 @@
-#include "message/code_page_conversion.h"
+#include "message/code_page_conversion_p.h"
 
 #include <iconv.h>
 
@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
-
-#include "common/ansi_text.h"
 
 namespace quillpost {
 namespace {
@@ -146,27 +144,23 @@ Substitution DefaultCharacter(std::string_view wide) {
 
 }  // namespace
 
-std::string ConvertCodePage(const std::string& strSrc, int32_t nFromCP, int32_t nToCP) {
-    const char* from = IconvName(nFromCP);
-    const char* to = IconvName(nToCP);
+std::optional<std::string> ConvertCodePageBytes(std::string_view bytes, int32_t fromCodePage,
+                                                int32_t toCodePage, std::size_t capacity) {
+    const char* from = IconvName(fromCodePage);
+    const char* to = IconvName(toCodePage);
     if (from == nullptr || to == nullptr) {
-        return {};
+        return std::nullopt;
     }
     Iconv decoder(kWide, from);
     Iconv encoder(to, kWide);
     if (!decoder.IsOpen() || !encoder.IsOpen()) {
-        return {};
+        return std::nullopt;
     }
-    // Like the platform's conversion, the work buffers hold 2n bytes: n UTF-16 units, then
-    // 2n bytes of output.
-    const std::string bytes = ToAnsi(strSrc);
-    const std::size_t capacity = 2 * bytes.size();
     const auto wide = decoder.Convert(bytes, capacity, ReplacementCharacter);
     if (!wide) {
-        return {};
+        return std::nullopt;
     }
-    const auto output = encoder.Convert(*wide, capacity, DefaultCharacter);
-    return output ? FromAnsi(*output) : std::string();
+    return encoder.Convert(*wide, capacity, DefaultCharacter);
 }
 
 }  // namespace quillpost

@@ -1,25 +1,15 @@
 #include "message/random_hex.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
-#include "message/message_error.h"
+#include "message/random_bytes_p.h"
 
 namespace quillpost {
 
 std::string RandomHex(std::size_t byteCount) {
     std::vector<uint8_t> bytes(byteCount);
-    for (std::size_t filled = 0; filled < bytes.size();) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0 && errno != EINTR) {
-            throw MessageError(
-                "Не удалось отправить письмо: системный источник случайных чисел недоступен.");
-        }
-        filled += got > 0 ? static_cast<std::size_t>(got) : 0;
-    }
+    FillRandom(bytes);
     constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * bytes.size());
