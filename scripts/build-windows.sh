@@ -102,10 +102,10 @@ build_dep() {
     local name=$1
     local stamp="$prefix/.built-$name"
     [ -f "$stamp" ] && return
-    local src="$sources/$name-${version[$name]}"
+    local src="$sources/$name-${version[$name]:-}"
     local out="$cache/build/$key/$name"
     rm -rf "$out" && mkdir -p "$out"
-    echo "Building $name ${version[$name]} for Windows"
+    echo "Building $name ${version[$name]:-} for Windows"
     local start=$SECONDS
     "build_$name" "$src" "$out" >"$out.log" 2>&1 || {
         tail -40 "$out.log" >&2
@@ -146,6 +146,8 @@ build_openssl() {
         --libdir=lib shared no-tests &&
         make -j "$jobs" build_sw && make install_sw)
 }
+# The test framework, from the sources Debian installs (the googletest package).
+build_googletest() { cmake_dep /usr/src/googletest "$2" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON; }
 # Debian's qtbase source lacks wintab, which tablet events need.
 build_qt6-base() {
     cmake_dep "$1" "$2" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -155,7 +157,7 @@ build_qt6-base() {
 
 start=$SECONDS
 fetch_sources "${deps[@]}"
-for name in "${deps[@]}"; do
+for name in "${deps[@]}" googletest; do
     build_dep "$name"
 done
 echo "Dependencies ready in $((SECONDS - start)) s: $prefix"
