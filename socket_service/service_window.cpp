@@ -22,12 +22,12 @@ std::string ExecutableName() {
 
 std::string StartupFailureText(int result) {
     switch (result) {
-        case winsock::WSAEINVAL:
+        case winsock::kWSAEINVAL:
             return "The Windows Sockets version specified by the application is not supported by "
                    "this DLL.";
-        case winsock::WSASYSNOTREADY:
+        case winsock::kWSASYSNOTREADY:
             return "The underlying network subsystem is not ready for network communication.";
-        case winsock::WSAVERNOTSUPPORTED:
+        case winsock::kWSAVERNOTSUPPORTED:
             return "The version of Windows Sockets API support requested is not provided by "
                    "this particular Windows Sockets implementation.";
         default:
@@ -62,8 +62,8 @@ int32_t InitWinsockService() {
     module.ServiceStarted = true;
     module.MaxDatagramSize = data.MaxUdpDg;
     const std::string name = ExecutableName();
-    module.ResolveMessage = platform::RegisterWindowMessage(name + ".ResolveMessage");
-    module.WinsockMessage = platform::RegisterWindowMessage(name + ".WinsockMessage");
+    module.ResolveMessage = platform::RegisterNamedMessage(name + ".ResolveMessage");
+    module.WinsockMessage = platform::RegisterNamedMessage(name + ".WinsockMessage");
     return module.MaxDatagramSize;
 }
 

@@ -28,8 +28,8 @@ struct Pending {
     std::shared_ptr<Result> Buffer;  // kept alive until the completion is queued
 
     void Complete(int32_t error) const {
-        platform::PostMessage(Window, Message, static_cast<platform::WParam>(Handle),
-                              AsyncReply(error));
+        platform::PostWindowMessage(Window, Message, static_cast<platform::WParam>(Handle),
+                                    AsyncReply(error));
     }
 };
 
@@ -85,7 +85,7 @@ template <typename Result, typename Ask>
 int32_t HostResolver::Begin(platform::WindowHandle window, platform::MessageId message,
                             std::shared_ptr<Result> buffer, int32_t& error, Ask ask) {
     if (!platform::IsWindow(window) || buffer == nullptr) {
-        error = WSAEINVAL;
+        error = kWSAEINVAL;
         return 0;
     }
     const int32_t handle = NextHandle();
@@ -173,7 +173,7 @@ void HostResolver::OnHostResult(void* request, int status, int, hostent* host) {
             Fill(*lookup->Buffer, *host);
         }
         if (lookup->Buffer->Addresses.empty()) {
-            error = WSANO_DATA;
+            error = kWSANO_DATA;
         }
     }
     lookup->Complete(error);
