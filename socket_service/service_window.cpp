@@ -1,10 +1,7 @@
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "common/error_record.h"
+#include "socket_service/executable_name_p.h"
 #include "socket_service/module_state_p.h"
 #include "socket_service/ws2_32_dll.h"
 
@@ -12,13 +9,6 @@ namespace quillpost::ws2_32_dll {
 namespace {
 
 constexpr uint16_t kWinsockVersion = 0x0101;
-
-// The executable's file name without its extension names the two messages.
-std::string ExecutableName() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.stem().string();
-}
 
 std::string StartupFailureText(int result) {
     switch (result) {
@@ -61,7 +51,7 @@ int32_t InitWinsockService() {
     }
     module.ServiceStarted = true;
     module.MaxDatagramSize = data.MaxUdpDg;
-    const std::string name = ExecutableName();
+    const std::string name = detail::ExecutableName();
     module.ResolveMessage = platform::RegisterNamedMessage(name + ".ResolveMessage");
     module.WinsockMessage = platform::RegisterNamedMessage(name + ".WinsockMessage");
     return module.MaxDatagramSize;
