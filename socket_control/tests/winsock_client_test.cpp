@@ -168,7 +168,7 @@ TEST_P(WinsockUnstartableLookUp, RaisesAndLeavesStateError) {
         GetParam().act(control);
         FAIL() << "nothing was raised";
     } catch (const RaisedError& error) {
-        EXPECT_EQ(error.Record().Number, winsock::WSAEINVAL);
+        EXPECT_EQ(error.Record().Number, winsock::kWSAEINVAL);
         EXPECT_EQ(error.Record().Source, GetParam().source);
     }
     EXPECT_EQ(control.State(), sckError);
@@ -423,9 +423,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      c.Bind(port, address);
                                      c.SendData(std::string("x"));
                                  },
-                                 winsock::WSAENOTCONN, "", "CSocket.SendData"},
+                                 winsock::kWSAENOTCONN, "", "CSocket.SendData"},
                       RaisedCase{"ConnectWithoutHost", [](Winsock& c) { c.Connect(); },
-                                 winsock::WSAEADDRNOTAVAIL, "", "CSocket.Connect"},
+                                 winsock::kWSAEADDRNOTAVAIL, "", "CSocket.Connect"},
                       RaisedCase{"ConnectPortAbove65535",
                                  [](Winsock& c) {
                                      c.SetRemotePort(70000);
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string address = "localhost";
                                      c.Bind(port, address);
                                  },
-                                 winsock::WSAEADDRNOTAVAIL, "", "CSocket.Bind"}),
+                                 winsock::kWSAEADDRNOTAVAIL, "", "CSocket.Bind"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WinsockClient, ConnectKeepsHostAndPortForEmptyOrNonNumericArguments) {

@@ -41,7 +41,7 @@ class BeforeNextNotifications {
                                     action();
                                     return 0;
                                 });
-        platform::PostMessage(window_, 1, 0, 0);
+        platform::PostWindowMessage(window_, 1, 0, 0);
     }
     ~BeforeNextNotifications() { platform::DestroyWindow(window_); }
 

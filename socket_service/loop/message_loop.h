@@ -19,7 +19,7 @@ using LParam = intptr_t;
 using WindowProcedure = std::function<intptr_t(WindowHandle, MessageId, WParam, LParam)>;
 
 // The same name gives the same id for the life of the process; ids of different names differ.
-MessageId RegisterWindowMessage(std::string_view name);
+MessageId RegisterNamedMessage(std::string_view name);
 
 // A hidden window of the given class and title whose procedure does nothing and returns 0;
 // 0 when it cannot be made.
@@ -40,10 +40,11 @@ bool DestroyWindow(WindowHandle window);
 
 // Queues a message for the window's procedure; it runs later, from the loop, never inside this
 // call.
-bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+bool PostWindowMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
 
-// Like PostMessage, for a message about the socket that wParam holds: closing that socket drops
-// the message (DropSocketMessages), so it never reaches a later socket that gets the same number.
+// Like PostWindowMessage, for a message about the socket that wParam holds: closing that socket
+// drops the message (DropSocketMessages), so it never reaches a later socket that gets the same
+// number.
 bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam);
 
 // Drops the messages PostSocketMessage queued about the socket; the socket layer calls it as the

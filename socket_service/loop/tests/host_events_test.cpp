@@ -73,14 +73,14 @@ class HostEventsTest : public ::testing::Test {
 };
 
 TEST_F(HostEventsTest, ProcessPendingRunsTheHostAndTheQueue) {
-    ASSERT_TRUE(PostMessage(window_, 0x500, 0, 0));
+    ASSERT_TRUE(PostWindowMessage(window_, 0x500, 0, 0));
     ProcessPendingMessages();
     EXPECT_EQ(host_.Processed, 1);
     EXPECT_EQ(handled_, (std::vector<MessageId>{0x500}));
 }
 
 TEST_F(HostEventsTest, RunUntilWaitsThroughTheHostAndIsWokenByADispatch) {
-    host_.DuringWait = [this] { PostMessage(window_, 0x501, 0, 0); };
+    host_.DuringWait = [this] { PostWindowMessage(window_, 0x501, 0, 0); };
     EXPECT_TRUE(RunUntil([this] { return !handled_.empty(); }, 5s));
     EXPECT_EQ(host_.Waits, 1);
     EXPECT_EQ(handled_, (std::vector<MessageId>{0x501}));
@@ -95,13 +95,13 @@ TEST_F(HostEventsTest, RunUntilTimesOutThroughTheHost) {
 TEST_F(HostEventsTest, HandlerMayPumpMessagesItself) {
     host_.OnProcess = [this] {
         if (host_.Processed == 1) {
-            PostMessage(window_, 0x502, 0, 0);
+            PostWindowMessage(window_, 0x502, 0, 0);
             ProcessPendingMessages();
         }
     };
     OnMessage = [this](MessageId id) {
         if (id == 0x502) {
-            PostMessage(window_, 0x503, 0, 0);
+            PostWindowMessage(window_, 0x503, 0, 0);
             ProcessPendingMessages();
         }
     };
@@ -117,11 +117,11 @@ TEST(MessageLoopTest, MessagesForADestroyedWindowAreDropped) {
         ++calls;
         return 0;
     });
-    ASSERT_TRUE(PostMessage(window, 0x600, 0, 0));
+    ASSERT_TRUE(PostWindowMessage(window, 0x600, 0, 0));
     ASSERT_TRUE(DestroyWindow(window));
     DispatchPendingMessages();
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(PostMessage(window, 0x600, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(window, 0x600, 0, 0));
 }
 
 TEST(MessageLoopTest, HiddenWindowKeepsItsClassAndTitle) {
@@ -150,7 +150,7 @@ TEST(MessageLoopTest, PollDescriptorIsReadableWhileMessagesWait) {
     const WindowHandle window = CreateHiddenWindow("STATIC", "poll");
     pollfd ready{PollDescriptor(), POLLIN, 0};
     EXPECT_EQ(poll(&ready, 1, 0), 0);
-    ASSERT_TRUE(PostMessage(window, 0x700, 0, 0));
+    ASSERT_TRUE(PostWindowMessage(window, 0x700, 0, 0));
     EXPECT_EQ(poll(&ready, 1, 0), 1);
     DispatchPendingMessages();
     EXPECT_EQ(poll(&ready, 1, 0), 0);
