@@ -30,7 +30,7 @@ class QtLoopHost : public platform::HostEvents {
 
   private:
     std::unique_ptr<QObject> notifier_;  // Linux: watches the loop's descriptor
-    QEventLoop* waiting_ = nullptr;  // the innermost WaitFor in progress
+    QEventLoop* waiting_ = nullptr;      // the innermost WaitFor in progress
 };
 
 }  // namespace quillpost
