@@ -8,7 +8,7 @@
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock/winsock.h"
-#include "test_support/loopback_address.h"
+#include "test_support/free_loopback_port.h"
 #include "test_support/loopback_listener.h"
 #include "test_support/thread_cpu_time.h"
 
