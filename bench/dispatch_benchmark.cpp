@@ -18,7 +18,7 @@ using namespace quillpost;
 
 class CountingSink : public ws2_32_dll::SocketEventSink {
   public:
-    explicit CountingSink(winsock::SOCKET s = winsock::INVALID_SOCKET) : socket_(s) {}
+    explicit CountingSink(winsock::SOCKET s = winsock::kInvalidSocket) : socket_(s) {}
 
     void PostSocketEvent(int32_t lngEvent, int32_t) override {
         ++Events;
@@ -47,7 +47,7 @@ class Registry {
         ws2_32_dll::InitWinsockService();
         for (int i = 0; i < count; ++i) {
             const winsock::SOCKET s = winsock::Socket(winsock::SocketKind::Stream);
-            if (s == winsock::INVALID_SOCKET || !ws2_32_dll::RegisterSocket(s, Sink)) {
+            if (s == winsock::kInvalidSocket || !ws2_32_dll::RegisterSocket(s, Sink)) {
                 Failed = true;
                 return;
             }
@@ -77,8 +77,8 @@ void BM_PostedNotification(benchmark::State& state) {
     const winsock::SOCKET target = registry.Sockets[registry.Sockets.size() / 2];
     const auto write = static_cast<platform::LParam>(winsock::kFdWrite);
     for (auto _ : state) {
-        platform::PostMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(), target,
-                              write);
+        platform::PostWindowMessage(ws2_32_dll::WindowHandle(), ws2_32_dll::WinsockMessage(),
+                                    target, write);
         platform::DispatchPendingMessages();
     }
     state.SetItemsProcessed(registry.Sink->Events);

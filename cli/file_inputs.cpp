@@ -1,9 +1,5 @@
 #include "cli/file_inputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +7,7 @@
 #include <string_view>
 
 #include "cli/body_text.h"
+#include "cli/input_file.h"
 #include "cli/input_limits.h"
 #include "cli/password_prompt.h"
 #include "common/secret_memory.h"
@@ -30,14 +27,14 @@ struct FileCloser {
 // The whole body, refused when it goes on beyond kBodyFileLimit.
 std::string ReadAll(std::FILE* file, const std::string& path) {
     std::string text;
-    char chunk[65536];
+    std::string chunk(65536, '\0');
     std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
         if (text.size() + count > kBodyFileLimit) {
             throw InputError("файл текста письма «" + path + "» больше предела в " +
                              std::to_string(kBodyFileLimit >> 20) + " МиБ");
         }
-        text.append(chunk, count);
+        text.append(chunk, 0, count);
     }
     if (std::ferror(file)) {
         RaiseReadError("body file", path);
@@ -50,75 +47,54 @@ std::string ReadBody(const std::string& path) {
     if (path == "-") {
         return ReadAll(stdin, "standard input");
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenInputFile(path));
     if (!file) {
         RaiseReadError("body file", path);
     }
     return ReadAll(file.get(), path);
 }
 
-// The first line of fd without its end. Never reads more than the limit and one byte, so an
-// endless file ends here; the buffer is wiped, as it holds the password.
-std::string ReadFirstLine(int fd, const std::string& path) {
-    std::string text(kPasswordLineLimit + 1, '\0');
-    std::size_t size = 0;
-    std::size_t end = std::string::npos;
-    while (size < text.size() && end == std::string::npos) {
-        const ssize_t count = read(fd, text.data() + size, text.size() - size);
-        if (count < 0 && errno == EINTR) {
-            continue;
+// The first line of file without its end. Never takes more than the limit and one byte, so an
+// endless file ends here; the line is reserved whole at once and wiped on a refusal, so no copy
+// of the password is left behind.
+std::string ReadFirstLine(std::FILE* file, const std::string& path) {
+    std::string line;
+    line.reserve(kPasswordLineLimit);
+    int c = 0;
+    while ((c = std::getc(file)) != EOF && c != '\n' && c != '\r') {
+        if (line.size() == kPasswordLineLimit) {
+            Wipe(line);
+            throw InputError("первая строка файла пароля «" + path + "» длиннее предела в " +
+                             std::to_string(kPasswordLineLimit) + " байт");
         }
-        if (count < 0) {
-            Wipe(text);
-            RaiseReadError("password file", path);
-        }
-        if (count == 0) {
-            end = size;
-            break;
-        }
-        end = std::string_view(text.data(), size + count).find_first_of("\r\n", size);
-        size += count;
+        line.push_back(static_cast<char>(c));
     }
-    if (end == std::string::npos) {
-        Wipe(text);
-        throw InputError("первая строка файла пароля «" + path + "» длиннее предела в " +
-                         std::to_string(kPasswordLineLimit) + " байт");
+    if (std::ferror(file)) {
+        Wipe(line);
+        RaiseReadError("password file", path);
     }
-    std::string line = text.substr(0, end);
-    Wipe(text);
     return line;
 }
 
 std::string ReadPasswordFile(const std::string& path) {
     if (path == "-") {
-        const PasswordPrompt prompt(STDIN_FILENO);
-        return ReadFirstLine(STDIN_FILENO, "standard input");
+        const PasswordPrompt prompt(fileno(stdin));
+        return ReadFirstLine(stdin, "standard input");
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenInputFile(path));
+    if (!file) {
         RaiseReadError("password file", path);
     }
-    try {
-        std::string line = ReadFirstLine(fd, path);
-        close(fd);
-        return line;
-    } catch (...) {
-        close(fd);
-        throw;
-    }
+    return ReadFirstLine(file.get(), path);
 }
 
 // The component names an attachment it cannot read but not why; this says why before it starts.
-// O_NONBLOCK keeps a named pipe from blocking the open.
 void CheckAttachment(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const FileCheck check = CheckRegularFile(path);
+    if (check == FileCheck::Unreadable) {
         RaiseReadError("attachment", path);
     }
-    struct stat status {};
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    close(fd);
-    if (!regular) {
+    if (check == FileCheck::NotRegular) {
         throw InputError("cannot read the attachment '" + path + "': not a regular file");
     }
 }

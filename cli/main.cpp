@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cli/credential_rules.h"
 #include "cli/exit_status.h"
 #include "cli/file_inputs.h"
 #include "cli/fill_component.h"
+#include "cli/process_setup.h"
 #include "cli/provider_server.h"
 #include "cli/send_dialogue.h"
 #include "cli/send_options.h"
@@ -107,10 +109,17 @@ int Run(const SendOptions& options) {
 int main(int argc, char* argv[]) {
     using namespace quillpost;
     DisableCoreDumps();
-    if (const auto arguments = SendmailArguments(argc, argv)) {
-        return RunSendmail(*arguments);
+    std::vector<std::string> arguments = SetUpProcess(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
     }
-    const auto parsed = ParseCommandLine(argc, argv);
+    pointers.push_back(nullptr);
+    const int count = static_cast<int>(arguments.size());
+    if (const auto sendmailArguments = SendmailArguments(count, pointers.data())) {
+        return RunSendmail(*sendmailArguments);
+    }
+    const auto parsed = ParseCommandLine(count, pointers.data());
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         std::fprintf(stderr, "quillpost-send: %s\nПодробнее: quillpost-send --help\n",
                      usage->Message.c_str());

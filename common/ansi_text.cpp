@@ -1,42 +1,24 @@
 #include "common/ansi_text.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "common/utf8.h"
+#include "common/windows_1251_p.h"
 
 namespace quillpost {
 namespace {
 
 constexpr char kReplacement = '?';
 
-// The 256 characters of windows-1251, read once from iconv.
+// The 256 characters of windows-1251, read once from the system.
 class CodePageTable {
   public:
-    CodePageTable() {
-        iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1251");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("iconv cannot convert from WINDOWS-1251");
-        }
+    CodePageTable() : toUnicode_(Windows1251Characters()) {
         for (int byte = 0; byte < 256; ++byte) {
-            char in = static_cast<char>(byte);
-            char32_t out = 0;
-            char* inPtr = &in;
-            char* outPtr = reinterpret_cast<char*>(&out);
-            std::size_t inLeft = 1;
-            std::size_t outLeft = sizeof out;
-            // The one undefined byte stands for the C1 control of the same value.
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-                out = static_cast<char32_t>(byte);
-            }
-            toUnicode_[byte] = out;
-            fromUnicode_.emplace(out, static_cast<unsigned char>(byte));
+            fromUnicode_.emplace(toUnicode_[byte], static_cast<unsigned char>(byte));
         }
-        iconv_close(cd);
     }
 
     char32_t ToUnicode(unsigned char byte) const { return toUnicode_[byte]; }

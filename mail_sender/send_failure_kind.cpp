@@ -32,12 +32,12 @@ SendFailure ReplyFailure(double replyCode, Step step) {
 SendFailure ConnectFailure(int32_t error) {
     using namespace winsock;
     switch (error) {
-        case WSAECONNREFUSED:
+        case kWSAECONNREFUSED:
             return {.Cause = Kind::ConnectionRefused};
-        case WSAHOST_NOT_FOUND:
-        case WSANO_DATA:
-        case WSATRY_AGAIN:
-        case WSANO_RECOVERY:
+        case kWSAHOST_NOT_FOUND:
+        case kWSANO_DATA:
+        case kWSATRY_AGAIN:
+        case kWSANO_RECOVERY:
             return {.Cause = Kind::HostNotFound};
         default:
             return {.Cause = Kind::ConnectionFailed};

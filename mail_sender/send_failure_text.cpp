@@ -23,28 +23,28 @@ std::string Server(std::string_view server) {
 
 std::string ConnectFailureText(std::string_view server, int32_t port, int32_t error) {
     switch (error) {
-        case WSAECONNREFUSED:
+        case kWSAECONNREFUSED:
             return "Сервер отказал в соединении: " + Server(server) + ", порт " +
                    std::to_string(port) + ".";
-        case WSAEADDRNOTAVAIL:
+        case kWSAEADDRNOTAVAIL:
             return "Нельзя подключиться к серверу " + Server(server) + " на порт " +
                    std::to_string(port) + ": адрес или порт недопустим" + ErrorNumber(error) + ".";
-        case WSAHOST_NOT_FOUND:
-        case WSANO_DATA:
+        case kWSAHOST_NOT_FOUND:
+        case kWSANO_DATA:
             return "Сервер " + Server(server) + " не найден.";
-        case WSATRY_AGAIN:
-        case WSANO_RECOVERY:
+        case kWSATRY_AGAIN:
+        case kWSANO_RECOVERY:
             return "Сервер " + Server(server) + " не найден: служба имён не ответила" +
                    ErrorNumber(error) + ".";
-        case WSAENETUNREACH:
-        case WSAEHOSTUNREACH:
-        case WSAEHOSTDOWN:
+        case kWSAENETUNREACH:
+        case kWSAEHOSTUNREACH:
+        case kWSAEHOSTDOWN:
             return "Сервер " + Server(server) + " недоступен" + ErrorNumber(error) + ".";
-        case WSAETIMEDOUT:
+        case kWSAETIMEDOUT:
             return "Сервер " + Server(server) + " не ответил на подключение" + ErrorNumber(error) +
                    ".";
-        case WSAECONNRESET:
-        case WSAECONNABORTED:
+        case kWSAECONNRESET:
+        case kWSAECONNABORTED:
             // Accepted and reset before the connection was reported.
             return ConnectionLostText(kConnectingStep, error);
         default:
@@ -63,10 +63,10 @@ std::string ConnectionLostText(std::string_view step, int32_t error) {
     switch (error) {
         case 0:
             return "Сервер закрыл соединение" + AtStep(step) + ".";
-        case WSAECONNRESET:
-        case WSAECONNABORTED:
-        case WSAENETRESET:
-        case WSAESHUTDOWN:
+        case kWSAECONNRESET:
+        case kWSAECONNABORTED:
+        case kWSAENETRESET:
+        case kWSAESHUTDOWN:
             return "Сервер закрыл соединение" + AtStep(step) + ": соединение сброшено" +
                    ErrorNumber(error) + ".";
         default:

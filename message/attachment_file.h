@@ -32,7 +32,8 @@ class AttachmentFile {
 
   private:
     std::string path_;
-    int descriptor_ = -1;
+    // A file descriptor, or a Windows HANDLE (whose invalid value is -1 too).
+    std::intptr_t handle_ = -1;
     std::size_t size_ = 0;
 };
 

@@ -1,7 +1,8 @@
 #include "message/page_aligned_buffer.h"
 
-#include <cstdlib>
 #include <new>
+
+#include "message/aligned_memory_p.h"
 
 namespace quillpost {
 namespace {
@@ -11,17 +12,16 @@ constexpr std::size_t kPageSize = 4096;
 }  // namespace
 
 PageAlignedBuffer::PageAlignedBuffer(std::size_t size) : size_(size) {
-    // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + kPageSize - 1) / kPageSize * kPageSize;
     memory_.reset(
-        static_cast<uint8_t*>(std::aligned_alloc(kPageSize, rounded == 0 ? kPageSize : rounded)));
+        static_cast<uint8_t*>(AllocateAligned(kPageSize, rounded == 0 ? kPageSize : rounded)));
     if (!memory_) {
         throw std::bad_alloc();
     }
 }
 
 void PageAlignedBuffer::Free::operator()(uint8_t* memory) const {
-    std::free(memory);
+    FreeAligned(memory);
 }
 
 }  // namespace quillpost

@@ -52,7 +52,7 @@ void SubmissionDiscovery::OnRecords(Security security, int32_t error,
         return;
     }
     // A server that did not answer the first question would only make the user wait again.
-    if (security == Security::ImplicitTls && error != winsock::WSATRY_AGAIN &&
+    if (security == Security::ImplicitTls && error != winsock::kWSATRY_AGAIN &&
         Ask(Security::StartTls)) {
         return;
     }

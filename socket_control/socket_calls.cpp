@@ -25,11 +25,11 @@ int CallLength(std::size_t size) {
 }
 
 std::optional<std::size_t> TakenBySend(int result) {
-    if (result != winsock::SOCKET_ERROR) {
+    if (result != winsock::kSocketError) {
         return static_cast<std::size_t>(result);
     }
     const int32_t error = winsock::WSAGetLastError();
-    if (error != winsock::WSAEWOULDBLOCK) {
+    if (error != winsock::kWSAEWOULDBLOCK) {
         Raise(error, "", "CSocket.SendData");
     }
     return {};

@@ -35,9 +35,9 @@ int32_t ReceiveInto(Bytes& into, int32_t chunkSize, ReceiveCall&& receive) {
     const std::size_t start = into.size();
     into.resize(start + static_cast<std::size_t>(chunkSize));
     const int n = receive(reinterpret_cast<char*>(into.data() + start));
-    const int32_t error = n == winsock::SOCKET_ERROR ? winsock::WSAGetLastError() : 0;
-    into.resize(start + static_cast<std::size_t>(n == winsock::SOCKET_ERROR ? 0 : n));
-    if (n == winsock::SOCKET_ERROR) {
+    const int32_t error = n == winsock::kSocketError ? winsock::WSAGetLastError() : 0;
+    into.resize(start + static_cast<std::size_t>(n == winsock::kSocketError ? 0 : n));
+    if (n == winsock::kSocketError) {
         Raise(error, "", "CSocket.RecvToBuffer");
     }
     return n;

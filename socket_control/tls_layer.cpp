@@ -45,9 +45,9 @@ int32_t TlsLayer::Receive(int32_t socket, Bytes& into, int32_t /*chunkSize*/) {
     std::size_t plain = 0;
     for (bool first = true;; first = false) {
         const int n = Recv(socket, area, static_cast<int>(sizeof area));
-        if (n == SOCKET_ERROR) {
+        if (n == kSocketError) {
             const int32_t error = WSAGetLastError();
-            if (!first && error == WSAEWOULDBLOCK) {
+            if (!first && error == kWSAEWOULDBLOCK) {
                 break;
             }
             Raise(error, "", "CSocket.RecvToBuffer");

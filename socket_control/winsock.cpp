@@ -52,7 +52,7 @@ bool Winsock::EnsureSocket() {
 
 int32_t Winsock::vbSocket() {
     const SOCKET s = Socket(IsUdp() ? SocketKind::Datagram : SocketKind::Stream);
-    if (s == INVALID_SOCKET) {
+    if (s == kInvalidSocket) {
         return -1;
     }
     if (!ws2_32_dll::RegisterSocket(s, Sink_)) {
@@ -69,7 +69,7 @@ void Winsock::ReadBufferSizes() {
     }
     int32_t size = 0;
     Receiving_.ReceiveChunkSize =
-        GetSockOpt(Connection_.SocketHandle, SocketOption::ReceiveBuffer, size) == SOCKET_ERROR
+        GetSockOpt(Connection_.SocketHandle, SocketOption::ReceiveBuffer, size) == kSocketError
             ? 0
             : size;
 }

@@ -20,7 +20,7 @@ void Winsock::CloseSocket() {
             Connection_.State = sckClosing;
             // The close goes on whatever the layer's last send meets.
             RunSwallowingErrors([&] { AnnounceSent(Stream().Close(Connection_.SocketHandle)); });
-            if (Shutdown(Connection_.SocketHandle, kSdSend) == SOCKET_ERROR) {
+            if (Shutdown(Connection_.SocketHandle, kSdSend) == kSocketError) {
                 RaiseLastSocketError("CSocket.CloseSocket");
             }
             return;
@@ -42,7 +42,7 @@ void Winsock::DestroySocket() {
         return;
     }
     ws2_32_dll::UnregisterSocket(Connection_.SocketHandle);
-    if (winsock::CloseSocket(Connection_.SocketHandle) == SOCKET_ERROR) {
+    if (winsock::CloseSocket(Connection_.SocketHandle) == kSocketError) {
         RaiseLastSocketError("CSocket.DestroySocket");
     }
     Connection_.SocketHandle = -1;

@@ -29,7 +29,7 @@ void Winsock::Connect(std::optional<TypedValue> strRemoteHost,
             }
         }
         if (Endpoints_.RemoteHost.empty()) {
-            Raise(WSAEADDRNOTAVAIL, "", "CSocket.Connect");
+            Raise(kWSAEADDRNOTAVAIL, "", "CSocket.Connect");
         }
         Lookup_.PendingAction = Lookup::Action::Connect;
         // The host goes to the platform in the code page and reads afterwards as it came back
@@ -79,11 +79,11 @@ bool Winsock::ConnectNextAddress() {
 
 int32_t Winsock::ConnectTo(uint32_t address) {
     if (winsock::Connect(Connection_.SocketHandle, SocketAddress(address, Endpoints_.RemotePort)) !=
-        SOCKET_ERROR) {
+        kSocketError) {
         return 0;
     }
     const int32_t error = WSAGetLastError();
-    if (error != WSAEWOULDBLOCK) {
+    if (error != kWSAEWOULDBLOCK) {
         return error;
     }
     Connection_.State = sckConnecting;

@@ -14,7 +14,7 @@ void Winsock::SwitchBroadcast(bool on) {
     if (on == Connection_.BroadcastOn) {
         return;
     }
-    if (SetSockOpt(Connection_.SocketHandle, SocketOption::Broadcast, on ? 1 : 0) == SOCKET_ERROR) {
+    if (SetSockOpt(Connection_.SocketHandle, SocketOption::Broadcast, on ? 1 : 0) == kSocketError) {
         RaiseLastSocketError("CSocket.RemoteHost");
     }
     Connection_.BroadcastOn = on;

@@ -86,7 +86,7 @@ void Winsock::OnWriteNotification() {
 void Winsock::OnAcceptNotification() {
     SockAddrIn peer;
     int32_t requestID = winsock::Accept(Connection_.SocketHandle, &peer);
-    if (requestID == INVALID_SOCKET) {
+    if (requestID == kInvalidSocket) {
         RaiseEvent(Events.ConnectionRequest, requestID);
         return;
     }
@@ -95,7 +95,7 @@ void Winsock::OnAcceptNotification() {
 }
 
 void Winsock::OnConnectNotification() {
-    if (SockAddrIn local; GetSockName(Connection_.SocketHandle, local) != SOCKET_ERROR) {
+    if (SockAddrIn local; GetSockName(Connection_.SocketHandle, local) != kSocketError) {
         Endpoints_.LocalPort = PortOf(local);
         Endpoints_.LocalIP = InetNtoa(local.Address);
         // The local address is this machine's own, so its name is the machine's when the hosts
@@ -119,7 +119,7 @@ void Winsock::OnCloseNotification() {
     for (;;) {
         int32_t n = 0;
         const int32_t error = PlatformErrorOf([&] { n = RecvToBuffer(); });
-        if (error == WSAEWOULDBLOCK) {
+        if (error == kWSAEWOULDBLOCK) {
             break;
         }
         if (error != 0) {

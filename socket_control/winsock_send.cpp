@@ -23,7 +23,7 @@ void Winsock::SendData(TypedValue varData) {
         Stream().ForgetPlainInFlight();
         SendBufferedData();
     } catch (const RaisedError& error) {
-        if (error.Record().Number == WSAENOTSOCK) {
+        if (error.Record().Number == kWSAENOTSOCK) {
             Raise(kWrongStateError, kWrongStateText, "CSocket.SendData");
         }
         Raise(error.Record().Number, error.Record().Description, "CSocket.SendData");

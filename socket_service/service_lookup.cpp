@@ -6,7 +6,7 @@ namespace quillpost::ws2_32_dll {
 namespace {
 
 const platform::MessageId kServiceMessage =
-    platform::RegisterWindowMessage("quillpost.ServiceMessage");
+    platform::RegisterNamedMessage("quillpost.ServiceMessage");
 
 }  // namespace
 

@@ -1,10 +1,7 @@
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "common/error_record.h"
+#include "socket_service/executable_name_p.h"
 #include "socket_service/module_state_p.h"
 #include "socket_service/ws2_32_dll.h"
 
@@ -13,21 +10,14 @@ namespace {
 
 constexpr uint16_t kWinsockVersion = 0x0101;
 
-// The executable's file name without its extension names the two messages.
-std::string ExecutableName() {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.stem().string();
-}
-
 std::string StartupFailureText(int result) {
     switch (result) {
-        case winsock::WSAEINVAL:
+        case winsock::kWSAEINVAL:
             return "The Windows Sockets version specified by the application is not supported by "
                    "this DLL.";
-        case winsock::WSASYSNOTREADY:
+        case winsock::kWSASYSNOTREADY:
             return "The underlying network subsystem is not ready for network communication.";
-        case winsock::WSAVERNOTSUPPORTED:
+        case winsock::kWSAVERNOTSUPPORTED:
             return "The version of Windows Sockets API support requested is not provided by "
                    "this particular Windows Sockets implementation.";
         default:
@@ -61,9 +51,9 @@ int32_t InitWinsockService() {
     }
     module.ServiceStarted = true;
     module.MaxDatagramSize = data.MaxUdpDg;
-    const std::string name = ExecutableName();
-    module.ResolveMessage = platform::RegisterWindowMessage(name + ".ResolveMessage");
-    module.WinsockMessage = platform::RegisterWindowMessage(name + ".WinsockMessage");
+    const std::string name = detail::ExecutableName();
+    module.ResolveMessage = platform::RegisterNamedMessage(name + ".ResolveMessage");
+    module.WinsockMessage = platform::RegisterNamedMessage(name + ".WinsockMessage");
     return module.MaxDatagramSize;
 }
 

@@ -27,7 +27,7 @@ void DeliverSocketEvent(platform::WParam socket, platform::LParam reply) {
 bool RegisterSocket(winsock::SOCKET socket, SinkHandle owner) {
     auto& module = Module();
     if (module.Window == 0 && CreateWinsockWindow() == 0) {
-        LastErrorRecord() = {winsock::WSAEINTR, "The operation was canceled.",
+        LastErrorRecord() = {winsock::kWSAEINTR, "The operation was canceled.",
                              "ws2_32_dll.RegisterSocket"};
         return false;
     }
@@ -49,7 +49,7 @@ bool RegisterSocket(winsock::SOCKET socket, SinkHandle owner) {
 
 bool UnregisterSocket(winsock::SOCKET socket) {
     auto& module = Module();
-    if (module.Sockets.empty() || socket == winsock::INVALID_SOCKET) {
+    if (module.Sockets.empty() || socket == winsock::kInvalidSocket) {
         return false;
     }
     winsock::WSAAsyncSelect(socket, module.Window, 0, 0);

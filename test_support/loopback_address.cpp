@@ -29,13 +29,6 @@ int BoundLoopbackSocket() {
     return descriptor;
 }
 
-uint16_t FreeLoopbackPort() {
-    const int descriptor = BoundLoopbackSocket();
-    const uint16_t port = BoundPort(descriptor);
-    close(descriptor);
-    return port;
-}
-
 uint16_t BoundPort(int descriptor) {
     sockaddr_in address{};
     socklen_t length = sizeof address;

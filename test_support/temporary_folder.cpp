@@ -1,19 +1,12 @@
 #include "test_support/temporary_folder.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <stdexcept>
+
+#include "test_support/temporary_folder_p.h"
 
 namespace quillpost::testing {
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillpost-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    path_ = pattern;
-}
+TemporaryFolder::TemporaryFolder() : path_(MakeTemporaryFolder()) {}
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;

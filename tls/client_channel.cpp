@@ -1,19 +1,20 @@
 #include "tls/client_channel.h"
 
-#include <arpa/inet.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include "tls/detail/failure_classification_p.h"
+#include "tls/detail/system_trust_p.h"
 
 namespace quillpost::tls {
 
 namespace {
 
+// OpenSSL's own reading of an IPv4 or IPv6 literal, the one it matches the certificate with.
 bool IsAddressLiteral(const std::string& host) {
-    unsigned char address[16];
-    return inet_pton(AF_INET, host.c_str(), address) == 1 ||
-           inet_pton(AF_INET6, host.c_str(), address) == 1;
+    ASN1_OCTET_STRING* address = a2i_IPADDRESS(host.c_str());
+    ASN1_OCTET_STRING_free(address);
+    return address != nullptr;
 }
 
 // The trusted fingerprint travels with the session, freed with it.
@@ -53,7 +54,7 @@ std::unique_ptr<Channel> MakeClientChannel(const ClientOptions& options) {
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, VerifyPeer);
     const bool trustLoaded =
         options.CaFile.empty()
-            ? SSL_CTX_set_default_verify_paths(context.get()) == 1
+            ? detail::LoadSystemTrust(context.get())
             : SSL_CTX_load_verify_file(context.get(), options.CaFile.c_str()) == 1;
 
     SSL* session = SSL_new(context.get());

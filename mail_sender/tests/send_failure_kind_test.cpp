@@ -43,14 +43,14 @@ TEST(SendFailureKindTest, RepliesByCodeAndStep) {
 
 TEST(SendFailureKindTest, ConnectionEnds) {
     using End = enum ConnectionEnd::Kind;
-    EXPECT_EQ(ConnectFailure(winsock::WSAECONNREFUSED).Cause, Kind::ConnectionRefused);
-    EXPECT_EQ(ConnectFailure(winsock::WSAHOST_NOT_FOUND).Cause, Kind::HostNotFound);
-    EXPECT_EQ(ConnectFailure(winsock::WSATRY_AGAIN).Cause, Kind::HostNotFound);
-    EXPECT_EQ(ConnectFailure(winsock::WSAENETUNREACH).Cause, Kind::ConnectionFailed);
+    EXPECT_EQ(ConnectFailure(winsock::kWSAECONNREFUSED).Cause, Kind::ConnectionRefused);
+    EXPECT_EQ(ConnectFailure(winsock::kWSAHOST_NOT_FOUND).Cause, Kind::HostNotFound);
+    EXPECT_EQ(ConnectFailure(winsock::kWSATRY_AGAIN).Cause, Kind::HostNotFound);
+    EXPECT_EQ(ConnectFailure(winsock::kWSAENETUNREACH).Cause, Kind::ConnectionFailed);
     const std::pair<ConnectionEnd, Kind> ends[] = {
-        {{.Kind = End::ConnectFailed, .Error = winsock::WSAECONNREFUSED}, Kind::ConnectionRefused},
+        {{.Kind = End::ConnectFailed, .Error = winsock::kWSAECONNREFUSED}, Kind::ConnectionRefused},
         {{.Kind = End::Lost}, Kind::ConnectionLost},
-        {{.Kind = End::Lost, .Error = winsock::WSAECONNRESET}, Kind::ConnectionLost},
+        {{.Kind = End::Lost, .Error = winsock::kWSAECONNRESET}, Kind::ConnectionLost},
         {{.Kind = End::TimeLimit, .Seconds = 1}, Kind::TimeLimit},
         {{.Kind = End::TlsFailed}, Kind::SecureConnectionFailed},
         {{.Kind = End::ReplyTooLong}, Kind::ServerUnfit},

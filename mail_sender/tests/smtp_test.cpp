@@ -282,7 +282,7 @@ class SmtpLargeAttachmentTest : public SmtpAcceptedSendTest {
     // Runs handler from the loop as soon as the loop handles its messages.
     void PostToLoop(std::function<void()> handler) {
         window_ = platform::CreateHiddenWindow("STATIC", "test");
-        const platform::MessageId id = platform::RegisterWindowMessage("smtp_test.Posted");
+        const platform::MessageId id = platform::RegisterNamedMessage("smtp_test.Posted");
         platform::SetWindowProc(window_,
                                 [id, handler](platform::WindowHandle, platform::MessageId message,
                                               platform::WParam, platform::LParam) {
@@ -291,7 +291,7 @@ class SmtpLargeAttachmentTest : public SmtpAcceptedSendTest {
                                     }
                                     return intptr_t{0};
                                 });
-        platform::PostMessage(window_, id, 0, 0);
+        platform::PostWindowMessage(window_, id, 0, 0);
     }
 
     testing::TemporaryFolder folder_;

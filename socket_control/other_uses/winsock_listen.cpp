@@ -31,11 +31,11 @@ void Winsock::Bind(int32_t& lngLocalPort, std::string& strLocalIP) {
         if (!Endpoints_.LocalIP.empty()) {
             address = InetAddr(Endpoints_.LocalIP);
             if (address == kInaddrNone) {
-                Raise(WSAEADDRNOTAVAIL, "", "CSocket.Bind");
+                Raise(kWSAEADDRNOTAVAIL, "", "CSocket.Bind");
             }
         }
         if (winsock::Bind(Connection_.SocketHandle, SocketAddress(address, Endpoints_.LocalPort)) ==
-            SOCKET_ERROR) {
+            kSocketError) {
             RaiseLastSocketError("CSocket.Bind");
         }
         Connection_.IsBound = true;
@@ -52,7 +52,7 @@ void Winsock::Listen() {
             std::string keepAddress;
             Bind(keepPort, keepAddress);
         }
-        if (winsock::Listen(Connection_.SocketHandle, kListenBacklog) == SOCKET_ERROR) {
+        if (winsock::Listen(Connection_.SocketHandle, kListenBacklog) == kSocketError) {
             Connection_.State = sckError;
             RaiseLastSocketError("CSocket.Listen");
         }
@@ -69,18 +69,18 @@ void Winsock::Accept(int32_t& requestID) {
         }
         Connection_.SocketHandle = requestID;
         SockAddrIn address;
-        if (GetSockName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
+        if (GetSockName(Connection_.SocketHandle, address) != kSocketError) {
             Endpoints_.LocalPort = PortOf(address);
             Endpoints_.LocalIP = InetNtoa(address.Address);
             Endpoints_.LocalHostName = Endpoints_.LocalIP;
         }
-        if (GetPeerName(Connection_.SocketHandle, address) != SOCKET_ERROR) {
+        if (GetPeerName(Connection_.SocketHandle, address) != kSocketError) {
             Endpoints_.RemotePort = PortOf(address);
             Endpoints_.RemoteHostIP = InetNtoa(address.Address);
             Endpoints_.RemoteHost = Endpoints_.RemoteHostIP;
         }
         if (int32_t type = 0;
-            GetSockOpt(Connection_.SocketHandle, SocketOption::Type, type) != SOCKET_ERROR) {
+            GetSockOpt(Connection_.SocketHandle, SocketOption::Type, type) != kSocketError) {
             Connection_.Protocol = type == kSockStream ? sckTCPProtocol : sckUDPProtocol;
         }
         ReadBufferSizes();

@@ -8,7 +8,7 @@
 #include "socket_control/tests/winsock_event_log.h"
 #include "socket_control/winsock.h"
 #include "socket_service/winsock/winsock.h"
-#include "test_support/loopback_address.h"
+#include "test_support/free_loopback_port.h"
 #include "test_support/loopback_listener.h"
 #include "test_support/thread_cpu_time.h"
 
@@ -127,11 +127,12 @@ TEST_F(ListeningControl, AcceptClosesTheConnectionTheControlHeld) {
     EXPECT_EQ(takerLog.Lines(), std::vector<std::string>{"DataArrival 5"});
 }
 
-// Linux reports such a listener hung up for ever; the accept it would answer every time fails.
-TEST_F(ListeningControl, ListenerShutDownBothWaysLeavesTheLoopIdle) {
+// A listener has no connection to shut down; one that Linux shut would be hung up for ever.
+TEST_F(ListeningControl, ListenerShutDownBothWaysFailsAndLeavesTheLoopIdle) {
     int requests = 0;
     server_.Events.ConnectionRequest = [&](int32_t) { ++requests; };
-    ASSERT_EQ(winsock::Shutdown(server_.SocketHandle(), 2), 0);
+    ASSERT_EQ(winsock::Shutdown(server_.SocketHandle(), 2), winsock::kSocketError);
+    EXPECT_EQ(winsock::WSAGetLastError(), winsock::kWSAENOTCONN);
     const auto cpuBefore = testing::ThreadCpuTime();
     testing::PumpFor(300ms);
     EXPECT_LT(testing::ThreadCpuTime() - cpuBefore, 150ms) << "the loop waited idle";
@@ -151,7 +152,7 @@ TEST_F(ListeningControl, PortInUseIsRaisedByListen) {
         second.Listen();
         FAIL() << "nothing was raised";
     } catch (const RaisedError& error) {
-        EXPECT_EQ(error.Record(), (ErrorRecord{winsock::WSAEADDRINUSE, "", "CSocket.Listen"}));
+        EXPECT_EQ(error.Record(), (ErrorRecord{winsock::kWSAEADDRINUSE, "", "CSocket.Listen"}));
     }
     EXPECT_EQ(second.State(), sckClosed);
 }

@@ -10,7 +10,7 @@ namespace quillpost::platform {
 using detail::EventLoop;
 
 // Registered message ids start above the range a window keeps for its own private messages.
-MessageId RegisterWindowMessage(std::string_view name) {
+MessageId RegisterNamedMessage(std::string_view name) {
     static std::mutex mutex;
     static std::map<std::string, MessageId, std::less<>> ids;
     std::lock_guard lock(mutex);
@@ -46,7 +46,7 @@ bool DestroyWindow(WindowHandle window) {
     return EventLoop::Current().DestroyWindow(window);
 }
 
-bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
+bool PostWindowMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
     return EventLoop::Current().Post(window, message, wParam, lParam);
 }
 

@@ -48,7 +48,7 @@ class HostLookupTest : public ::testing::Test {
     FakeDnsServer dns_{
         {{"mail.quillpost.test.", {kMailHost}}, {"two.quillpost.test.", {kMailHost, kLoopback}}}};
     std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
-    winsock::SOCKET socket_ = winsock::INVALID_SOCKET;
+    winsock::SOCKET socket_ = winsock::kInvalidSocket;
 };
 
 TEST_F(HostLookupTest, LocalhostComesFromTheHostsFileAndLater) {
@@ -81,14 +81,14 @@ TEST_F(HostLookupTest, NameAnsweredByTheServer) {
 TEST_F(HostLookupTest, UnknownNameFailsWithHostNotFound) {
     ASSERT_NE(ResolveHost("nowhere.quillpost.test", sink_), 0);
     WaitForHostEvents(*sink_, 1);
-    EXPECT_EQ(sink_->HostEvents, (std::vector<HostEvent>{{0, 0, "", winsock::WSAHOST_NOT_FOUND}}));
+    EXPECT_EQ(sink_->HostEvents, (std::vector<HostEvent>{{0, 0, "", winsock::kWSAHOST_NOT_FOUND}}));
 }
 
 TEST_F(HostLookupTest, SilentServerEndsInAResolverErrorWithinSeconds) {
     ASSERT_NE(ResolveHost("silent.quillpost.test", sink_), 0);
     WaitForHostEvents(*sink_, 1, 10s);
     ASSERT_EQ(sink_->HostEvents.size(), 1u);
-    EXPECT_EQ(sink_->HostEvents[0], (HostEvent{0, 0, "", winsock::WSATRY_AGAIN}));
+    EXPECT_EQ(sink_->HostEvents[0], (HostEvent{0, 0, "", winsock::kWSATRY_AGAIN}));
 }
 
 TEST_F(HostLookupTest, DiscardedLookupsReachNobody) {

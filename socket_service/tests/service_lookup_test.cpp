@@ -62,8 +62,8 @@ TEST_F(ServiceLookupTest, FailuresCarryTheirNumber) {
         std::string_view name;
         int32_t error;
     } cases[] = {
-        {"_submission._tcp.nowhere.test", winsock::WSAHOST_NOT_FOUND},
-        {"_submissions._tcp.nodata.test", winsock::WSANO_DATA},
+        {"_submission._tcp.nowhere.test", winsock::kWSAHOST_NOT_FOUND},
+        {"_submissions._tcp.nodata.test", winsock::kWSANO_DATA},
     };
     for (const auto& c : cases) {
         const auto result = Look(c.name);
@@ -76,7 +76,7 @@ TEST_F(ServiceLookupTest, FailuresCarryTheirNumber) {
 TEST_F(ServiceLookupTest, SilentServerEndsInTryAgainWithinSeconds) {
     const auto result = Look("_submission._tcp.silent.test", 10s);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->Error, winsock::WSATRY_AGAIN);
+    EXPECT_EQ(result->Error, winsock::kWSATRY_AGAIN);
 }
 
 TEST_F(ServiceLookupTest, DroppedOrReplacedLookupsReachNobody) {
@@ -93,7 +93,7 @@ TEST_F(ServiceLookupTest, DroppedOrReplacedLookupsReachNobody) {
                               [&](int32_t error, std::vector<ServiceRecord>) { last = error; }));
     platform::RunUntil([&] { return last.has_value(); }, 3s);
     platform::RunUntil([] { return false; }, 200ms);  // the earlier answers arrive meanwhile
-    EXPECT_EQ(last, winsock::WSAHOST_NOT_FOUND);
+    EXPECT_EQ(last, winsock::kWSAHOST_NOT_FOUND);
     EXPECT_EQ(completions, 0);
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "common/error_record.h"
 #include "socket_service/module_state_p.h"
+#include "socket_service/tests/platform_datagram_size.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/loopback_listener.h"
@@ -54,24 +54,24 @@ class Ws2_32DllTest : public ::testing::Test {
 };
 
 TEST_F(Ws2_32DllTest, SecondStartReturnsTheSavedDatagramSize) {
-    EXPECT_EQ(InitWinsockService(), 65507);
-    EXPECT_EQ(InitWinsockService(), 65507);
+    EXPECT_EQ(InitWinsockService(), testing::kPlatformMaxDatagram);
+    EXPECT_EQ(InitWinsockService(), testing::kPlatformMaxDatagram);
 }
 
 TEST_F(Ws2_32DllTest, MessagesAreNamedAfterTheExecutable) {
     EXPECT_EQ(WinsockMessage(),
-              platform::RegisterWindowMessage("socket_service_tests.WinsockMessage"));
+              platform::RegisterNamedMessage("socket_service_tests.WinsockMessage"));
     EXPECT_EQ(ResolveMessage(),
-              platform::RegisterWindowMessage("socket_service_tests.ResolveMessage"));
+              platform::RegisterNamedMessage("socket_service_tests.ResolveMessage"));
     EXPECT_NE(WinsockMessage(), ResolveMessage());
-    EXPECT_EQ(platform::RegisterWindowMessage("same name"),
-              platform::RegisterWindowMessage("same name"));
+    EXPECT_EQ(platform::RegisterNamedMessage("same name"),
+              platform::RegisterNamedMessage("same name"));
 }
 
 TEST_F(Ws2_32DllTest, CleanupWhileASocketIsRegisteredChangesNothing) {
     Registered(sink_);
     CleanupWinsockService();
-    EXPECT_NE(winsock::Socket(winsock::SocketKind::Stream), winsock::INVALID_SOCKET)
+    EXPECT_NE(winsock::Socket(winsock::SocketKind::Stream), winsock::kInvalidSocket)
         << "the service still runs";
 }
 
@@ -93,8 +93,8 @@ class LParamSplitTest : public Ws2_32DllTest, public ::testing::WithParamInterfa
 
 TEST_P(LParamSplitTest, EventAndErrorAreTheUnsignedHalves) {
     const winsock::SOCKET s = Registered(sink_);
-    ASSERT_TRUE(platform::PostMessage(WindowHandle(), WinsockMessage(), s,
-                                      MakeLong(GetParam().Low, GetParam().High)));
+    ASSERT_TRUE(platform::PostWindowMessage(WindowHandle(), WinsockMessage(), s,
+                                            MakeLong(GetParam().Low, GetParam().High)));
     Settle();
     ASSERT_FALSE(sink_->SocketEvents.empty());
     EXPECT_EQ(sink_->SocketEvents.front(), (Event{GetParam().Low, GetParam().High}));
@@ -155,12 +155,13 @@ TEST_F(Ws2_32DllTest, WindowGoesWithTheLastSocketAndComesBackWithTheNext) {
     Forget(first);
     winsock::CloseSocket(first);
     EXPECT_EQ(WindowHandle(), 0u);
-    EXPECT_FALSE(platform::PostMessage(before, WinsockMessage(), 0, 0)) << "destroyed";
+    EXPECT_FALSE(platform::PostWindowMessage(before, WinsockMessage(), 0, 0)) << "destroyed";
 
     const winsock::SOCKET second = Registered(sink_);
     ASSERT_NE(WindowHandle(), 0u);
     EXPECT_NE(WindowHandle(), before);
-    ASSERT_TRUE(platform::PostMessage(WindowHandle(), WinsockMessage(), second, MakeLong(2, 0)));
+    ASSERT_TRUE(
+        platform::PostWindowMessage(WindowHandle(), WinsockMessage(), second, MakeLong(2, 0)));
     Settle();
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{2, 0}})) << "the new window is subclassed";
 }
@@ -175,7 +176,7 @@ TEST_F(Ws2_32DllTest, FailedRequestForNotificationsLeavesNothingRegistered) {
     constexpr winsock::SOCKET kNotASocket = 0x7FFF0000;
     EXPECT_FALSE(RegisterSocket(kNotASocket, sink_));
     EXPECT_EQ(LastErrorRecord(),
-              (ErrorRecord{winsock::WSAENOTSOCK, "", "ws2_32_dll.RegisterSocket"}));
+              (ErrorRecord{winsock::kWSAENOTSOCK, "", "ws2_32_dll.RegisterSocket"}));
     EXPECT_EQ(WindowHandle(), 0u);
     EXPECT_FALSE(UnregisterSocket(kNotASocket));
     EXPECT_TRUE(detail::Module().Sockets.empty());
@@ -183,14 +184,14 @@ TEST_F(Ws2_32DllTest, FailedRequestForNotificationsLeavesNothingRegistered) {
 
 TEST_F(Ws2_32DllTest, UnregisterWithoutAnEntryReportsFalse) {
     Registered(sink_);
-    EXPECT_FALSE(UnregisterSocket(winsock::INVALID_SOCKET));
+    EXPECT_FALSE(UnregisterSocket(winsock::kInvalidSocket));
     EXPECT_FALSE(UnregisterSocket(12345));
 }
 
 TEST_F(Ws2_32DllTest, ControlThatHasGoneAwayIsNeverCalled) {
     auto gone = std::make_shared<RecordingSink>();
     const winsock::SOCKET s = Registered(gone);
-    ASSERT_TRUE(platform::PostMessage(WindowHandle(), WinsockMessage(), s, MakeLong(1, 0)));
+    ASSERT_TRUE(platform::PostWindowMessage(WindowHandle(), WinsockMessage(), s, MakeLong(1, 0)));
     std::weak_ptr<RecordingSink> watch = gone;
     gone.reset();
     ASSERT_TRUE(watch.expired());
@@ -204,16 +205,17 @@ TEST_F(Ws2_32DllTest, RealNotificationsReachTheOwnerAndStopWithTheSocket) {
     const winsock::SOCKET s = Registered(sink_);
     ASSERT_EQ(
         winsock::Connect(s, {winsock::Htons(listener.Port()), winsock::InetAddr("127.0.0.1")}),
-        winsock::SOCKET_ERROR);
+        winsock::kSocketError);
     LoopbackConnection server = listener.Accept();
     platform::RunUntil([&] { return sink_->SocketEvents.size() >= 2; }, 2s);
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{16, 0}, {2, 0}}));
 
     sink_->SocketEvents.clear();
-    server.Send("tail");
     auto next = std::make_shared<RecordingSink>();
-    winsock::SOCKET reused = winsock::INVALID_SOCKET;
-    ASSERT_TRUE(platform::PostMessage(WindowHandle(), 0x0400, 0, 0));
+    winsock::SOCKET reused = winsock::kInvalidSocket;
+    // Posted before the data is sent: the platform posts the read as the data arrives.
+    ASSERT_TRUE(platform::PostWindowMessage(WindowHandle(), 0x0400, 0, 0));
+    server.Send("tail");
     detail::Module().PrevWindowProc = [&](platform::WindowHandle, platform::MessageId m,
                                           platform::WParam, platform::LParam) -> intptr_t {
         if (m == 0x0400) {  // ahead of the read notification in the same pass
@@ -224,7 +226,7 @@ TEST_F(Ws2_32DllTest, RealNotificationsReachTheOwnerAndStopWithTheSocket) {
         return 0;
     };
     Forget(s);
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
     Settle();
     EXPECT_TRUE(sink_->SocketEvents.empty());
     EXPECT_TRUE(next->SocketEvents.empty());

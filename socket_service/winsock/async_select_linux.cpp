@@ -58,6 +58,14 @@ void AsyncSelect::Track(SOCKET s, SocketKind kind, SocketPhase phase) {
     sockets_.insert_or_assign(s, SocketState{.Kind = kind, .Phase = phase});
 }
 
+void AsyncSelect::Accepted(SOCKET listener, SOCKET accepted) {
+    Track(accepted, SocketKind::Stream, SocketPhase::Connected);
+    if (const SocketState* selection = Find(listener);
+        selection != nullptr && selection->Window != 0) {
+        Select(accepted, selection->Window, selection->Message, selection->Mask);
+    }
+}
+
 void AsyncSelect::Forget(SOCKET s) {
     auto it = sockets_.find(s);
     if (it == sockets_.end()) {
@@ -79,13 +87,13 @@ int32_t AsyncSelect::Select(SOCKET s, platform::WindowHandle window, platform::M
         SocketKind kind;
         SocketPhase phase;
         if (!DescribeSocket(s, kind, phase)) {
-            return WSAENOTSOCK;
+            return kWSAENOTSOCK;
         }
         Track(s, kind, phase);
         state = Find(s);
     }
     if (events != 0 && !platform::IsWindow(window)) {
-        return WSAEINVAL;
+        return kWSAEINVAL;
     }
     const int flags = fcntl(s, F_GETFL);
     fcntl(s, F_SETFL, flags | O_NONBLOCK);
@@ -288,17 +296,17 @@ void AsyncSelect::ProbeStream(SOCKET s, SocketState& state) {
             case ECONNRESET:
             case EPIPE:
                 state.ResetSeen = true;
-                closeError = WSAECONNRESET;
+                closeError = kWSAECONNRESET;
                 break;
             case ETIMEDOUT:
-                closeError = WSAECONNABORTED;
+                closeError = kWSAECONNABORTED;
                 break;
             default:
                 closeError = WsaErrorFromErrno(errno);
                 break;
         }
     } else if (state.ResetSeen) {
-        closeError = WSAECONNRESET;
+        closeError = kWSAECONNRESET;
     }
     state.ClosePosted = true;
     Post(s, state, kFdClose, closeError);
@@ -325,9 +333,8 @@ uint32_t AsyncSelect::InterestOf(const SocketState& state) {
     if (state.Window == 0) {
         return 0;
     }
-    // Shut both ways, or a listener shut for receiving (Linux then ends its listening): epoll
-    // reports a hang-up for ever, and there is nothing left to tell.
-    if (state.ReceiveShutDown && (state.SendShutDown || state.Phase == SocketPhase::Listening)) {
+    // Shut both ways: epoll reports a hang-up for ever, and there is nothing left to tell.
+    if (state.ReceiveShutDown && state.SendShutDown) {
         return 0;
     }
     const bool readOpen = (state.Reported & kFdRead) == 0;

@@ -22,6 +22,9 @@ class AsyncSelect final : public platform::DescriptorWatcher {
     static AsyncSelect& Current();
 
     void Track(SOCKET s, SocketKind kind, SocketPhase phase);
+    // Tracks a connection the listener accepted; it has the listener's selection, as on the
+    // platform, until WSAAsyncSelect is called on it.
+    void Accepted(SOCKET listener, SOCKET accepted);
     // Forgets the socket and drops its notifications still queued.
     void Forget(SOCKET s);
 

@@ -9,22 +9,23 @@
 #include <string_view>
 #include <vector>
 
-#include "socket_service/loop/descriptor_watcher.h"
 #include "socket_service/loop/loop_timer.h"
+#include "socket_service/winsock/resolver_sockets_p.h"
 #include "socket_service/winsock/winsock.h"
 
 namespace quillpost::winsock::detail {
 
-// The calling thread's c-ares channel, run inside the thread's event loop: its sockets sit in the
-// loop's epoll set and its time-out is one more deadline of the loop's timers, so nothing blocks
-// and no thread is started. The hosts file is read first, then DNS, about 2 s a try with 2 tries.
-// Each completion is queued as a message, also one that c-ares reports inside the start call.
-class HostResolver final : public platform::DescriptorWatcher {
+// The calling thread's c-ares channel, run inside the thread's event loop: its sockets wait in the
+// loop (ResolverSockets) and its time-out is one more deadline of the loop's timers, so nothing
+// blocks and no thread is started. The hosts file is read first, then DNS, about 2 s a try with 2
+// tries. Each completion is queued as a message, also one that c-ares reports inside the start
+// call.
+class HostResolver final {
   public:
     static HostResolver& Current();
 
     HostResolver();
-    ~HostResolver() override;
+    ~HostResolver();
     HostResolver(const HostResolver&) = delete;
     HostResolver& operator=(const HostResolver&) = delete;
 
@@ -46,8 +47,6 @@ class HostResolver final : public platform::DescriptorWatcher {
     // while no look-up is pending. False when c-ares refuses.
     bool SetServers(std::string_view servers);
 
-    void OnReady(int descriptor, uint32_t epollEvents) override;
-
   private:
     static void OnSocketState(void* self, ares_socket_t socket, int readable, int writable);
     static void OnHostResult(void* request, int status, int timeouts, hostent* host);
@@ -63,7 +62,8 @@ class HostResolver final : public platform::DescriptorWatcher {
 
     ares_channel channel_ = nullptr;
     ares_channel hostsFile_ = nullptr;  // looks in the hosts file only, and answers at once
-    platform::LoopTimer timer_;         // c-ares's nearest time-out
+    ResolverSockets sockets_;
+    platform::LoopTimer timer_;  // c-ares's nearest time-out
     int32_t lastHandle_ = 0;
 };
 

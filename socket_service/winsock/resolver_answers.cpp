@@ -17,23 +17,23 @@ int32_t WsaErrorFromAresStatus(int aresStatus) {
         case ARES_EDESTRUCTION:
             return 0;
         case ARES_ENOTFOUND:
-            return WSAHOST_NOT_FOUND;
+            return kWSAHOST_NOT_FOUND;
         case ARES_ETIMEOUT:
         case ARES_ECONNREFUSED:
         case ARES_ESERVFAIL:
-            return WSATRY_AGAIN;
+            return kWSATRY_AGAIN;
         case ARES_EFORMERR:
         case ARES_ENOTIMP:
         case ARES_EREFUSED:
         case ARES_EBADRESP:
-            return WSANO_RECOVERY;
+            return kWSANO_RECOVERY;
         case ARES_ENODATA:
         case ARES_EBADNAME:
-            return WSANO_DATA;
+            return kWSANO_DATA;
         case ARES_ENOMEM:
-            return WSAENOBUFS;
+            return kWSAENOBUFS;
         default:
-            return WSANO_RECOVERY;
+            return kWSANO_RECOVERY;
     }
 }
 
@@ -56,7 +56,7 @@ int32_t ReadServiceAnswer(const unsigned char* answer, int length,
         records.push_back({record->priority, record->weight, record->port, std::move(target)});
     }
     ares_free_data(reply);
-    return records.empty() ? WSANO_DATA : 0;
+    return records.empty() ? kWSANO_DATA : 0;
 }
 
 }  // namespace quillpost::winsock::detail

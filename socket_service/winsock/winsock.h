@@ -10,16 +10,17 @@
 #include "socket_service/loop/message_loop.h"
 #include "socket_service/winsock/winsock_errors.h"
 
-// The Windows Sockets 1.1 operations the socket control and the socket service rely on, over BSD
-// sockets. Names follow the platform's, in CamelCase so that they never meet the C library's
-// macros. A failing call returns SOCKET_ERROR (or INVALID_SOCKET, 0, nullopt where noted) and
-// leaves its Windows Sockets error number for WSAGetLastError. Every socket is non-blocking once
-// WSAAsyncSelect has been called on it, and sends never raise SIGPIPE.
+// The Windows Sockets 1.1 operations the socket control and the socket service rely on: on
+// Windows the platform's own, on Linux an emulation over BSD sockets. Names follow the platform's,
+// in CamelCase (constants with a "k" in front) so that they never meet the C library's or the
+// platform's macros. A failing call returns kSocketError (or kInvalidSocket, 0, nullopt where
+// noted) and leaves its Windows Sockets error number for WSAGetLastError. Every socket is
+// non-blocking once WSAAsyncSelect has been called on it, and sends never raise SIGPIPE.
 namespace quillpost::winsock {
 
 using SOCKET = int32_t;
-inline constexpr SOCKET INVALID_SOCKET = -1;
-inline constexpr int SOCKET_ERROR = -1;
+inline constexpr SOCKET kInvalidSocket = -1;
+inline constexpr int kSocketError = -1;
 inline constexpr uint32_t kInaddrNone = 0xFFFFFFFF;  // inet_addr's "not a dotted address"
 
 enum class SocketKind { Stream, Datagram };  // TCP or UDP over IPv4

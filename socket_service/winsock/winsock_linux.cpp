@@ -30,7 +30,7 @@ std::atomic<int> startCount{0};
 
 int Fail(int32_t error) {
     lastError = error;
-    return SOCKET_ERROR;
+    return kSocketError;
 }
 
 int FailWithErrno() {
@@ -59,13 +59,13 @@ bool IsSocket(SOCKET s) {
 int32_t BrokenPipeError(SOCKET s) {
     AsyncSelect& sockets = AsyncSelect::Current();
     if (sockets.SendShutDown(s)) {
-        return WSAESHUTDOWN;
+        return kWSAESHUTDOWN;
     }
     const auto phase = sockets.Phase(s);
     if (phase == SocketPhase::Unconnected || phase == SocketPhase::Connecting) {
-        return WSAENOTCONN;
+        return kWSAENOTCONN;
     }
-    return WSAECONNRESET;
+    return kWSAECONNRESET;
 }
 
 int SendFailed(SOCKET s, int error) {
@@ -74,19 +74,19 @@ int SendFailed(SOCKET s, int error) {
         sockets.WriteWouldBlock(s);
     }
     const int32_t wsaError = error == EPIPE ? BrokenPipeError(s) : detail::WsaErrorFromErrno(error);
-    if (wsaError == WSAECONNRESET && sockets.IsStream(s)) {
+    if (wsaError == kWSAECONNRESET && sockets.IsStream(s)) {
         sockets.ResetMet(s);
     }
     return Fail(wsaError);
 }
 
-// recv and recvfrom: a datagram longer than the buffer fills it and fails with WSAEMSGSIZE, a
+// recv and recvfrom: a datagram longer than the buffer fills it and fails with kWSAEMSGSIZE, a
 // refused datagram reads as a reset, and a stream that was reset fails instead of reading 0.
 int Receive(SOCKET s, char* buffer, int length, SockAddrIn* from) {
     AsyncSelect& sockets = AsyncSelect::Current();
     if (sockets.ReceiveShutDown(s)) {
         sockets.ReadReenabled(s);
-        return Fail(WSAESHUTDOWN);
+        return Fail(kWSAESHUTDOWN);
     }
     sockaddr_in peer{};
     iovec part{buffer, static_cast<size_t>(length > 0 ? length : 0)};
@@ -103,17 +103,17 @@ int Receive(SOCKET s, char* buffer, int length, SockAddrIn* from) {
     }
     sockets.ReadReenabled(s);
     if (n < 0) {
-        return Fail(!stream && error == ECONNREFUSED ? WSAECONNRESET
+        return Fail(!stream && error == ECONNREFUSED ? kWSAECONNRESET
                                                      : detail::WsaErrorFromErrno(error));
     }
     if (from != nullptr) {
         *from = FromSockAddr(peer);
     }
     if (!stream && (header.msg_flags & MSG_TRUNC) != 0) {
-        return Fail(WSAEMSGSIZE);
+        return Fail(kWSAEMSGSIZE);
     }
     if (stream && n == 0 && sockets.ResetSeen(s)) {
-        return Fail(WSAECONNRESET);
+        return Fail(kWSAECONNRESET);
     }
     return static_cast<int>(n);
 }
@@ -143,8 +143,8 @@ int NativeOption(SocketOption option) {
 
 int WSAStartup(uint16_t version, WSAData& data) {
     if ((version & 0xFF) < 1) {
-        lastError = WSAVERNOTSUPPORTED;
-        return WSAVERNOTSUPPORTED;
+        lastError = kWSAVERNOTSUPPORTED;
+        return kWSAVERNOTSUPPORTED;
     }
     data.Version = 0x0101;
     data.MaxSockets = kMaxSockets;
@@ -157,7 +157,7 @@ int WSACleanup() {
     int count = startCount.load();
     while (count > 0 && !startCount.compare_exchange_weak(count, count - 1)) {
     }
-    return count > 0 ? 0 : Fail(WSANOTINITIALISED);
+    return count > 0 ? 0 : Fail(kWSANOTINITIALISED);
 }
 
 int32_t WSAGetLastError() {
@@ -170,7 +170,7 @@ void WSASetLastError(int32_t error) {
 
 SOCKET Socket(SocketKind kind) {
     if (startCount.load() == 0) {
-        return Fail(WSANOTINITIALISED);
+        return Fail(kWSANOTINITIALISED);
     }
     const bool stream = kind == SocketKind::Stream;
     const SOCKET s = socket(AF_INET, (stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC,
@@ -191,16 +191,16 @@ int Connect(SOCKET s, const SockAddrIn& address) {
     // The platform refuses both as no valid remote address; Linux would take 0.0.0.0 as this
     // host and try port 0.
     if (address.Address == 0 || address.Port == 0) {
-        return Fail(WSAEADDRNOTAVAIL);
+        return Fail(kWSAEADDRNOTAVAIL);
     }
     // Linux answers a second connect by its own rules; the platform's come from our state.
     if (sockets.IsStream(s)) {
         const auto phase = sockets.Phase(s);
         if (phase == SocketPhase::Connecting) {
-            return Fail(WSAEALREADY);
+            return Fail(kWSAEALREADY);
         }
         if (phase == SocketPhase::Connected) {
-            return Fail(WSAEISCONN);
+            return Fail(kWSAEISCONN);
         }
     }
     const sockaddr_in native = ToSockAddr(address);
@@ -229,8 +229,7 @@ int Listen(SOCKET s, int backlog) {
     return 0;
 }
 
-// The accepted socket blocks or not as the listening one does; it has no notifications until
-// WSAAsyncSelect is called on it.
+// The accepted socket blocks or not as the listening one does, and has its selection.
 SOCKET Accept(SOCKET s, SockAddrIn* peer) {
     AsyncSelect& sockets = AsyncSelect::Current();
     const int flags = fcntl(s, F_GETFL);
@@ -245,7 +244,7 @@ SOCKET Accept(SOCKET s, SockAddrIn* peer) {
         return Fail(detail::WsaErrorFromErrno(error));
     }
     DisableNagle(accepted);
-    sockets.Track(accepted, SocketKind::Stream, SocketPhase::Connected);
+    sockets.Accepted(s, accepted);
     if (peer != nullptr) {
         *peer = FromSockAddr(native);
     }
@@ -275,7 +274,11 @@ int RecvFrom(SOCKET s, char* buffer, int length, SockAddrIn* from) {
 int Shutdown(SOCKET s, int how) {
     static constexpr int kNative[] = {SHUT_RD, SHUT_WR, SHUT_RDWR};
     if (how < 0 || how > 2) {
-        return Fail(WSAEINVAL);
+        return Fail(kWSAEINVAL);
+    }
+    // A listener has no connection to shut (Linux would end its listening instead).
+    if (AsyncSelect::Current().Phase(s) == SocketPhase::Listening) {
+        return Fail(kWSAENOTCONN);
     }
     if (shutdown(s, kNative[how]) != 0) {
         return FailWithErrno();
@@ -286,7 +289,7 @@ int Shutdown(SOCKET s, int how) {
 
 int CloseSocket(SOCKET s) {
     if (!IsSocket(s)) {
-        return Fail(WSAENOTSOCK);
+        return Fail(kWSAENOTSOCK);
     }
     AsyncSelect::Current().Forget(s);
     return close(s) == 0 ? 0 : FailWithErrno();
@@ -324,7 +327,7 @@ int GetSockOpt(SOCKET s, SocketOption option, int32_t& value) {
 
 int SetSockOpt(SOCKET s, SocketOption option, int32_t value) {
     if (option == SocketOption::Type) {
-        return Fail(WSAENOPROTOOPT);  // read-only
+        return Fail(kWSAENOPROTOOPT);  // read-only
     }
     const int native = value;
     return setsockopt(s, SOL_SOCKET, NativeOption(option), &native, sizeof native) == 0
@@ -374,7 +377,7 @@ int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId 
 int32_t WSAAsyncGetHostByName(platform::WindowHandle window, platform::MessageId message,
                               std::string_view name, std::shared_ptr<HostEntry> buffer) {
     if (startCount.load() == 0) {
-        lastError = WSANOTINITIALISED;
+        lastError = kWSANOTINITIALISED;
         return 0;
     }
     int32_t error = 0;

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include "socket_service/loop/message_loop.h"
+#include "socket_service/loop/tests/host_pump.h"
 
 namespace quillpost::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A host like the Qt one: it watches PollDescriptor() and dispatches when it is readable, the
-// way a socket notifier does, and returns from WaitFor when woken.
+// A host like the Qt one: it waits for the loop's work and delivers it the way Qt's loop does
+// (HostPumpOnce), and returns from WaitFor when woken.
 class FakeHost : public HostEvents {
   public:
     void ProcessPending() override {
@@ -28,11 +28,8 @@ class FakeHost : public HostEvents {
         if (DuringWait) {
             DuringWait();
         }
-        pollfd ready{PollDescriptor(), POLLIN, 0};
-        if (poll(&ready, 1, static_cast<int>(timeout.count())) > 0) {
-            DispatchPendingMessages();
-        }
-        EXPECT_TRUE(woken_ || ready.revents == 0) << "a dispatch inside RunUntil wakes the wait";
+        const bool delivered = HostPumpOnce(timeout);
+        EXPECT_TRUE(woken_ || !delivered) << "a dispatch inside RunUntil wakes the wait";
     }
 
     void Wake() override { woken_ = true; }
@@ -73,14 +70,14 @@ class HostEventsTest : public ::testing::Test {
 };
 
 TEST_F(HostEventsTest, ProcessPendingRunsTheHostAndTheQueue) {
-    ASSERT_TRUE(PostMessage(window_, 0x500, 0, 0));
+    ASSERT_TRUE(PostWindowMessage(window_, 0x500, 0, 0));
     ProcessPendingMessages();
     EXPECT_EQ(host_.Processed, 1);
     EXPECT_EQ(handled_, (std::vector<MessageId>{0x500}));
 }
 
 TEST_F(HostEventsTest, RunUntilWaitsThroughTheHostAndIsWokenByADispatch) {
-    host_.DuringWait = [this] { PostMessage(window_, 0x501, 0, 0); };
+    host_.DuringWait = [this] { PostWindowMessage(window_, 0x501, 0, 0); };
     EXPECT_TRUE(RunUntil([this] { return !handled_.empty(); }, 5s));
     EXPECT_EQ(host_.Waits, 1);
     EXPECT_EQ(handled_, (std::vector<MessageId>{0x501}));
@@ -95,13 +92,13 @@ TEST_F(HostEventsTest, RunUntilTimesOutThroughTheHost) {
 TEST_F(HostEventsTest, HandlerMayPumpMessagesItself) {
     host_.OnProcess = [this] {
         if (host_.Processed == 1) {
-            PostMessage(window_, 0x502, 0, 0);
+            PostWindowMessage(window_, 0x502, 0, 0);
             ProcessPendingMessages();
         }
     };
     OnMessage = [this](MessageId id) {
         if (id == 0x502) {
-            PostMessage(window_, 0x503, 0, 0);
+            PostWindowMessage(window_, 0x503, 0, 0);
             ProcessPendingMessages();
         }
     };
@@ -117,11 +114,11 @@ TEST(MessageLoopTest, MessagesForADestroyedWindowAreDropped) {
         ++calls;
         return 0;
     });
-    ASSERT_TRUE(PostMessage(window, 0x600, 0, 0));
+    ASSERT_TRUE(PostWindowMessage(window, 0x600, 0, 0));
     ASSERT_TRUE(DestroyWindow(window));
     DispatchPendingMessages();
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(PostMessage(window, 0x600, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(window, 0x600, 0, 0));
 }
 
 TEST(MessageLoopTest, HiddenWindowKeepsItsClassAndTitle) {
@@ -143,17 +140,6 @@ TEST(MessageLoopTest, SetWindowProcReturnsTheReplacedProcedure) {
     EXPECT_EQ(original(window, 1, 2, 3), 0) << "a new window's procedure does nothing";
     const WindowProcedure replaced = SetWindowProc(window, original);
     EXPECT_EQ(replaced(window, 1, 2, 3), 1);
-    DestroyWindow(window);
-}
-
-TEST(MessageLoopTest, PollDescriptorIsReadableWhileMessagesWait) {
-    const WindowHandle window = CreateHiddenWindow("STATIC", "poll");
-    pollfd ready{PollDescriptor(), POLLIN, 0};
-    EXPECT_EQ(poll(&ready, 1, 0), 0);
-    ASSERT_TRUE(PostMessage(window, 0x700, 0, 0));
-    EXPECT_EQ(poll(&ready, 1, 0), 1);
-    DispatchPendingMessages();
-    EXPECT_EQ(poll(&ready, 1, 0), 0);
     DestroyWindow(window);
 }
 

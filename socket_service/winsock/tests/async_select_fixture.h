@@ -77,8 +77,8 @@ class AsyncSelectTest : public ::testing::Test {
     // first write notifications are taken.
     std::pair<SOCKET, LoopbackConnection> ConnectedPair(const LoopbackListener& listener) {
         const SOCKET s = NewSocket();
-        EXPECT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
-        EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+        EXPECT_EQ(Connect(s, Loopback(listener.Port())), kSocketError);
+        EXPECT_EQ(WSAGetLastError(), kWSAEWOULDBLOCK);
         LoopbackConnection server = listener.Accept();
         WaitFor(2);
         seen_.clear();

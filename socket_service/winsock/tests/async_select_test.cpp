@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "socket_service/winsock/tests/async_select_fixture.h"
 #include "test_support/closed_port.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost::winsock {
 namespace {
@@ -17,8 +18,8 @@ using testing::ClosedPort;
 TEST_F(AsyncSelectTest, ConnectThatSucceedsPostsConnectThenOneWrite) {
     const LoopbackListener listener;
     const SOCKET s = NewSocket();
-    ASSERT_EQ(Connect(s, Loopback(listener.Port())), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_EQ(Connect(s, Loopback(listener.Port())), kSocketError);
+    EXPECT_EQ(WSAGetLastError(), kWSAEWOULDBLOCK);
     EXPECT_TRUE(seen_.empty()) << "nothing is delivered inside the call";
     WaitFor(2);
     Settle();
@@ -28,10 +29,10 @@ TEST_F(AsyncSelectTest, ConnectThatSucceedsPostsConnectThenOneWrite) {
 TEST_F(AsyncSelectTest, RefusedConnectPostsOnlyConnectWithItsError) {
     const ClosedPort closed;
     const SOCKET s = NewSocket();
-    ASSERT_EQ(Connect(s, Loopback(closed.Port())), SOCKET_ERROR);
+    ASSERT_EQ(Connect(s, Loopback(closed.Port())), kSocketError);
     WaitFor(1);
     Settle();
-    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdConnect, WSAECONNREFUSED}}));
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdConnect, kWSAECONNREFUSED}}));
 }
 
 TEST_F(AsyncSelectTest, UnconnectedSocketPostsNothing) {
@@ -57,8 +58,8 @@ TEST_F(AsyncSelectTest, ReadIsPostedOnceUntilReceiveAndAgainWhileDataRemains) {
     ASSERT_EQ(Recv(s, buffer, 100), 50);
     Settle();
     EXPECT_EQ(Events(kFdRead).size(), 2u) << "nothing remains";
-    EXPECT_EQ(Recv(s, buffer, 100), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_EQ(Recv(s, buffer, 100), kSocketError);
+    EXPECT_EQ(WSAGetLastError(), kWSAEWOULDBLOCK);
 }
 
 TEST_F(AsyncSelectTest, WriteComesAgainOnlyAfterAWouldBlockSend) {
@@ -70,11 +71,11 @@ TEST_F(AsyncSelectTest, WriteComesAgainOnlyAfterAWouldBlockSend) {
 
     const std::string chunk(65536, 'y');
     int sent = 0;
-    while (Send(s, chunk.data(), static_cast<int>(chunk.size())) != SOCKET_ERROR) {
+    while (Send(s, chunk.data(), static_cast<int>(chunk.size())) != kSocketError) {
         ++sent;
         ASSERT_LT(sent, 10000);
     }
-    ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_EQ(WSAGetLastError(), kWSAEWOULDBLOCK);
     Settle();
     EXPECT_TRUE(Events(kFdWrite).empty()) << "the buffer is still full";
     while (!server.ReceiveAvailable().empty()) {
@@ -98,7 +99,7 @@ TEST_F(AsyncSelectTest, AcceptIsPostedOnceUntilAcceptAndAgainWhileConnectionsWai
 
     SockAddrIn peer;
     const SOCKET accepted = Accept(listening, &peer);
-    ASSERT_NE(accepted, INVALID_SOCKET);
+    ASSERT_NE(accepted, kInvalidSocket);
     sockets_.push_back(accepted);
     EXPECT_EQ(peer.Address, InetAddr("127.0.0.1"));
     WaitFor(2);
@@ -108,11 +109,13 @@ TEST_F(AsyncSelectTest, AcceptIsPostedOnceUntilAcceptAndAgainWhileConnectionsWai
     sockets_.push_back(Accept(listening, nullptr));
     Settle();
     EXPECT_EQ(Events(kFdAccept).size(), 2u);
-    EXPECT_EQ(Accept(listening, nullptr), INVALID_SOCKET);
-    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    EXPECT_EQ(Accept(listening, nullptr), kInvalidSocket);
+    EXPECT_EQ(WSAGetLastError(), kWSAEWOULDBLOCK);
 }
 
-TEST_F(AsyncSelectTest, AcceptedSocketHasNoNotificationsUntilSelected) {
+// The platform copies the listener's selection to the accepted socket: its events come to the
+// same window as the same message, with the new socket in wParam, before it is selected itself.
+TEST_F(AsyncSelectTest, AcceptedSocketHasTheListenersSelection) {
     const SOCKET listening = NewSocket();
     ASSERT_EQ(Bind(listening, Loopback(0)), 0);
     ASSERT_EQ(Listen(listening, 5), 0);
@@ -121,16 +124,47 @@ TEST_F(AsyncSelectTest, AcceptedSocketHasNoNotificationsUntilSelected) {
     const LoopbackConnection client = LoopbackConnection::Connect(Ntohs(local.Port));
     WaitFor(1);
     const SOCKET accepted = Accept(listening, nullptr);
-    ASSERT_NE(accepted, INVALID_SOCKET);
+    ASSERT_NE(accepted, kInvalidSocket);
+    sockets_.push_back(accepted);
+    std::vector<int32_t> acceptedEvents;
+    OnNotification = [&](SOCKET socket, const Notification& n) {
+        if (socket == accepted) {
+            acceptedEvents.push_back(n.Event);
+        }
+    };
     client.Send("hi");
+    platform::RunUntil([&] { return acceptedEvents.size() >= 2; }, 3s);
     Settle();
-    EXPECT_EQ(seen_.size(), 1u);
-
-    Selected(accepted);
-    WaitFor(3);
-    Settle();
-    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdAccept, 0}, {kFdRead, 0}, {kFdWrite, 0}}))
+    std::sort(acceptedEvents.begin(), acceptedEvents.end());
+    EXPECT_EQ(acceptedEvents, (std::vector<int32_t>{kFdRead, kFdWrite}))
         << "no connect event for an accepted connection";
+
+    char buffer[2];
+    ASSERT_EQ(Recv(accepted, buffer, sizeof buffer), 2);
+    ASSERT_EQ(WSAAsyncSelect(accepted, window_, kMessage, kFdClose), 0);
+    acceptedEvents.clear();
+    client.Send("more");
+    Settle();
+    EXPECT_TRUE(acceptedEvents.empty()) << "its own selection replaces the listener's";
+}
+
+// A listener has no connection to shut down, whichever direction is asked; it goes on listening.
+TEST_F(AsyncSelectTest, ShutdownOfAListenerFailsAsNotConnected) {
+    const SOCKET listening = NewSocket();
+    ASSERT_EQ(Bind(listening, Loopback(0)), 0);
+    ASSERT_EQ(Listen(listening, 5), 0);
+    for (const int how : {0, 1, 2}) {
+        EXPECT_EQ(Shutdown(listening, how), kSocketError) << how;
+        EXPECT_EQ(WSAGetLastError(), kWSAENOTCONN) << how;
+    }
+    SockAddrIn local;
+    ASSERT_EQ(GetSockName(listening, local), 0);
+    const LoopbackConnection client = LoopbackConnection::Connect(Ntohs(local.Port));
+    WaitFor(1);
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdAccept, 0}}));
+    const SOCKET accepted = Accept(listening, nullptr);
+    EXPECT_NE(accepted, kInvalidSocket);
+    sockets_.push_back(accepted);
 }
 
 TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
@@ -159,23 +193,27 @@ TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
 }
 
 TEST_F(AsyncSelectTest, ResetIsToldFromGracefulClose) {
+    if (testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: wine gives FD_CLOSE with error 0 and recv 0 "
+                        "after a reset";
+    }
     const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     server.CloseWithReset();
     WaitFor(1);
     Settle();
-    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdClose, WSAECONNRESET}}));
+    EXPECT_EQ(seen_, (std::vector<Notification>{{kFdClose, kWSAECONNRESET}}));
     char buffer[4];
-    EXPECT_EQ(Recv(s, buffer, sizeof buffer), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    EXPECT_EQ(Recv(s, buffer, sizeof buffer), kSocketError);
+    EXPECT_EQ(WSAGetLastError(), kWSAECONNRESET);
 }
 
 TEST_F(AsyncSelectTest, LocalShutdownThenPeerCloseGivesOneClose) {
     const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     ASSERT_EQ(Shutdown(s, kSdSend), 0);
-    EXPECT_EQ(Send(s, "x", 1), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAESHUTDOWN);
+    EXPECT_EQ(Send(s, "x", 1), kSocketError);
+    EXPECT_EQ(WSAGetLastError(), kWSAESHUTDOWN);
     EXPECT_TRUE(server.ReceiveAvailable().empty());
     server.Close();
     WaitFor(1);
@@ -197,9 +235,9 @@ TEST_F(AsyncSelectTest, ClosingASocketDropsItsQueuedNotifications) {
         }
         return 0;
     });
-    ASSERT_TRUE(platform::PostMessage(window_, kMessage + 1, 0, 0));
+    ASSERT_TRUE(platform::PostWindowMessage(window_, kMessage + 1, 0, 0));
     server.Send("late");
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
     Settle();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(seen_.empty());
@@ -220,8 +258,8 @@ TEST_F(AsyncSelectTest, DatagramSocketIsWritableOnceAndReadsEachDatagram) {
     WaitFor(2);
     char small[4];
     SockAddrIn from;
-    EXPECT_EQ(RecvFrom(receiver, small, sizeof small, &from), SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE) << "a truncated datagram fails as on the platform";
+    EXPECT_EQ(RecvFrom(receiver, small, sizeof small, &from), kSocketError);
+    EXPECT_EQ(WSAGetLastError(), kWSAEMSGSIZE) << "a truncated datagram fails as on the platform";
     EXPECT_EQ(std::string(small, 4), "data");
     EXPECT_EQ(from.Address, InetAddr("127.0.0.1"));
     Settle();

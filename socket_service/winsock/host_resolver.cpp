@@ -1,12 +1,8 @@
 #include "socket_service/winsock/host_resolver_p.h"
 
 #include <ares_nameser.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/epoll.h>
 
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -28,20 +24,10 @@ struct Pending {
     std::shared_ptr<Result> Buffer;  // kept alive until the completion is queued
 
     void Complete(int32_t error) const {
-        platform::PostMessage(Window, Message, static_cast<platform::WParam>(Handle),
-                              AsyncReply(error));
+        platform::PostWindowMessage(Window, Message, static_cast<platform::WParam>(Handle),
+                                    AsyncReply(error));
     }
 };
-
-void Fill(HostEntry& entry, const hostent& host) {
-    entry.Name = host.h_name != nullptr ? host.h_name : "";
-    entry.Addresses.clear();
-    for (char** address = host.h_addr_list; address != nullptr && *address != nullptr; ++address) {
-        uint32_t value;
-        std::memcpy(&value, *address, sizeof value);
-        entry.Addresses.push_back(value);
-    }
-}
 
 }  // namespace
 
@@ -52,7 +38,11 @@ HostResolver& HostResolver::Current() {
 
 // c-ares keeps its own deadlines; the loop's timer wakes it at the nearest one.
 HostResolver::HostResolver()
-    : timer_([this] {
+    : sockets_([this](ares_socket_t readable, ares_socket_t writable) {
+          ares_process_fd(channel_, readable, writable);
+          SetTimer();
+      }),
+      timer_([this] {
           ares_process_fd(channel_, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
           SetTimer();
       }) {
@@ -85,7 +75,7 @@ template <typename Result, typename Ask>
 int32_t HostResolver::Begin(platform::WindowHandle window, platform::MessageId message,
                             std::shared_ptr<Result> buffer, int32_t& error, Ask ask) {
     if (!platform::IsWindow(window) || buffer == nullptr) {
-        error = WSAEINVAL;
+        error = kWSAEINVAL;
         return 0;
     }
     const int32_t handle = NextHandle();
@@ -125,12 +115,12 @@ int32_t HostResolver::NextHandle() {
 // A look-up in the hosts file alone completes inside the call.
 std::optional<std::string> HostResolver::NameFromHostsFile(uint32_t address) {
     std::optional<std::string> name;
-    const in_addr native{address};
     ares_gethostbyaddr(
-        hostsFile_, &native, sizeof native, AF_INET,
+        hostsFile_, &address, sizeof address, AF_INET,
         [](void* result, int status, int, hostent* host) {
-            if (status == ARES_SUCCESS && host != nullptr && host->h_name != nullptr) {
-                *static_cast<std::optional<std::string>*>(result) = host->h_name;
+            if (HostEntry entry;
+                status == ARES_SUCCESS && host != nullptr && FillHostEntry(entry, *host)) {
+                *static_cast<std::optional<std::string>*>(result) = std::move(entry.Name);
             }
         },
         &name);
@@ -142,22 +132,8 @@ bool HostResolver::SetServers(std::string_view servers) {
     return ares_set_servers_ports_csv(channel_, text.c_str()) == ARES_SUCCESS;
 }
 
-void HostResolver::OnReady(int descriptor, uint32_t epollEvents) {
-    const bool readable = (epollEvents & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0;
-    const bool writable = (epollEvents & EPOLLOUT) != 0;
-    ares_process_fd(channel_, readable ? descriptor : ARES_SOCKET_BAD,
-                    writable ? descriptor : ARES_SOCKET_BAD);
-    SetTimer();
-}
-
 void HostResolver::OnSocketState(void* self, ares_socket_t socket, int readable, int writable) {
-    auto& resolver = *static_cast<HostResolver*>(self);
-    if (readable == 0 && writable == 0) {
-        platform::UnwatchDescriptor(socket);
-        return;
-    }
-    platform::WatchDescriptor(
-        socket, (readable ? uint32_t{EPOLLIN} : 0) | (writable ? uint32_t{EPOLLOUT} : 0), resolver);
+    static_cast<HostResolver*>(self)->sockets_.Watch(socket, readable != 0, writable != 0);
 }
 
 // Runs inside ares_gethostbyname for a hosts-file hit and inside ares_process_fd otherwise; it
@@ -170,10 +146,10 @@ void HostResolver::OnHostResult(void* request, int status, int, hostent* host) {
     int32_t error = WsaErrorFromAresStatus(status);
     if (status == ARES_SUCCESS) {
         if (host != nullptr) {
-            Fill(*lookup->Buffer, *host);
+            FillHostEntry(*lookup->Buffer, *host);
         }
         if (lookup->Buffer->Addresses.empty()) {
-            error = WSANO_DATA;
+            error = kWSANO_DATA;
         }
     }
     lookup->Complete(error);
