@@ -42,6 +42,7 @@ SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
                        Events.MessageProgress(bytesSent, bytesTotal);
                    }
                },
+           .DataOut = [this] { EndOfDataSent_ = true; },
            .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); },
            .Transcript = [this](const TranscriptEntry& entry) { RaiseTranscript(entry); }}) {
     Reset();
@@ -75,6 +76,11 @@ void SMTP::Reset() {
 }
 
 void SMTP::Send() {
+    if (Phase_ == Phase::Idle || Phase_ == Phase::Quitting) {
+        EndOfDataSent_ = false;
+        SentMessage_ = Bytes();
+        DataReply_.clear();
+    }
     if (Composing_) {
         if (auto error = Prepare(ComposeOn::OwnThread)) {
             Failure_ = {.Cause = SendFailure::Kind::Message};

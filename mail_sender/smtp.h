@@ -150,6 +150,16 @@ class SMTP {
     // after the end it is the reply that ended the dialogue.
     const std::string& ReplyText() const { return ReplyText_; }
 
+    // Whether the end of data has gone out in this dialogue: the socket has taken every byte of
+    // the message. From then on the server may have the letter, whatever ends the dialogue (an
+    // Abort or a lost connection too). False again from the next Send that starts a dialogue.
+    bool EndOfDataSent() const { return EndOfDataSent_; }
+    // Once Sent has come, until the next Send that starts a dialogue: the message as the server
+    // accepted it (the data before dot-stuffing, so the composed message and the empty line that
+    // the end of data adds), and the server's reply to the end of data, masked as ReplyText.
+    const Bytes& SentMessage() const { return SentMessage_; }
+    const std::string& DataReply() const { return DataReply_; }
+
     // The server certificate that ended the last dialogue by failing its checks (not trusted,
     // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
     const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
@@ -176,7 +186,9 @@ class SMTP {
     // callbacks are not called. Sent comes once the server has accepted the message (its 250 to
     // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
     // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
-    // more, whole (after the address when it answers RCPT TO), or a text of send_failure_text.h.
+    // more, whole, after its explanation for the common refusals and, when it answers RCPT TO,
+    // after the refused address and the note that the letter went to nobody
+    // (refusal_explanation.h); or a text of send_failure_text.h.
     // StatusChange carries every new step text, each progress text of the greeting wait and the
     // text that says the greeting is still awaited after it.
     // MessageProgress comes while the message goes out after DATA, once for every part the socket
@@ -257,7 +269,8 @@ class SMTP {
     void Quit();
     // The command as the envelope needs it: UTF-8 bytes when SMTPUTF8 is used, else text.
     TypedValue EnvelopeCommand(std::string command) const;
-    // The reply, after the recipient it refuses when it answers an RCPT TO.
+    // The reply explained (refusal_explanation.h), after the recipient it refuses when it
+    // answers an RCPT TO.
     std::string RefusalText() const;
 
     OutgoingMessage Message_;
@@ -270,6 +283,9 @@ class SMTP {
     std::string ReplyText_;
     std::string ServerName_;  // MailServer as the connection names it: in A-labels
     SendFailure Failure_;
+    bool EndOfDataSent_ = false;
+    Bytes SentMessage_;
+    std::string DataReply_;
     const std::chrono::milliseconds GreetingPassWait_;
     // Last, so that it goes first: no event of its control reaches a component half destroyed.
     SmtpConnection Connection_;

@@ -1,3 +1,4 @@
+#include "mail_sender/refusal_explanation.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
@@ -61,6 +62,9 @@ void SMTP::StartData() {
 
 void SMTP::SendMessageText() {
     SetStep(Step::SendingMessage);
+    // Kept for the host, as the server will store it: with the empty line the end of data adds.
+    SentMessage_ = Message_.Text;
+    SentMessage_.insert(SentMessage_.end(), kCrLf.begin(), kCrLf.end());
     std::vector<Bytes> pieces = DotStuffedPieces(std::move(Message_.Text), Message_.TextPart.End);
     Message_.Text.clear();
     Connection_.Data(std::move(pieces));
@@ -69,6 +73,7 @@ void SMTP::SendMessageText() {
 // The 250 to the message is the moment of delivery (RFC 5321, section 6.1): whatever happens to
 // QUIT or the connection afterwards does not undo it.
 void SMTP::Quit() {
+    DataReply_ = ReplyText_;
     SetStep(Step::Quitting);
     Phase_ = Phase::Quitting;
     if (Connection_.Command(std::string(kQuitCommand), kCommandReplyLimit)) {
@@ -88,14 +93,16 @@ TypedValue SMTP::EnvelopeCommand(std::string command) const {
     return command;
 }
 
-// A refused recipient is named before the server's reply, which often does not say which one.
+// The refusal explained; a refused recipient is named first, since the server's reply often does
+// not say which one.
 std::string SMTP::RefusalText() const {
     const bool answersRecipient =
         (Step_ == Step::SettingSender || Step_ == Step::SettingRecipient) && NextRecipient_ > 0;
-    return answersRecipient
-               ? RecipientRefusedText(Message_.Envelope.Recipients[NextRecipient_ - 1].Typed,
-                                      ReplyText_)
-               : ReplyText_;
+    return ExplainedRefusal(ReplyText_, Capabilities_.SizeLimit,
+                            answersRecipient
+                                ? std::optional<std::string_view>(
+                                      Message_.Envelope.Recipients[NextRecipient_ - 1].Typed)
+                                : std::nullopt);
 }
 
 }  // namespace quillpost
