@@ -125,6 +125,25 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
 
     Load();
     providerSetup_->SetAddress(fields_[kAddressField]->text());
+    FollowScreenInTabOrder(providerButton);
+}
+
+void frmServerSetup::FollowScreenInTabOrder(QWidget* providerButton) {
+    auto* securityList = findChild<QWidget*>("ComboSecurity");
+    const std::vector<QWidget*> order = {fields_[0],
+                                         fields_[kServerField],
+                                         securityList,
+                                         fields_[kPortField],
+                                         fields_[kAddressField],
+                                         fields_[4],
+                                         fields_[kPasswordField],
+                                         providerButton,
+                                         buttons_[0],
+                                         buttons_[1],
+                                         buttons_[kApply]};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 QString frmServerSetup::FieldText(int index) const {

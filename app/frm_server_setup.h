@@ -51,6 +51,8 @@ class frmServerSetup : public QDialog {
     // Writes the six fields at once; on failure tells the user and returns false.
     bool WriteAllSettings();
     void FillServer(const SubmissionServer& server);
+    // Tab goes through the controls as they stand on the screen, top to bottom, left to right.
+    void FollowScreenInTabOrder(QWidget* providerButton);
 
     std::array<QLineEdit*, kFieldCount> fields_{};  // Text1(0..5)
     std::array<QPushButton*, 3> buttons_{};  // Command1(0..2): Ok, Отмена, Применить

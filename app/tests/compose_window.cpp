@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draft_store.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -37,6 +38,7 @@ void RemoveStoreAndKey() {
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                   "/Kestrova.ini");
     QFile::remove(KeyPath());
+    RemoveDraft();
 }
 
 void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {
