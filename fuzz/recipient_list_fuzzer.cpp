@@ -1,18 +1,20 @@
-// The recipient list parser against a model of its rules, and the address checks that Send makes
-// before it connects. The input's first line is the sender address, the rest the recipient list
-// (line breaks included). A message that passes the checks must give commands that are one line
-// each and a message whose every line ends with CR LF.
+// The address list parser against the rules its entries keep, and the address checks that Send
+// makes before it connects. The input's first line is the sender address, the rest the recipient
+// list (line breaks included). A message that passes the checks must give commands that are one
+// line each and a message whose every line ends with CR LF.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "fuzz/fuzz_check.h"
 #include "mail_sender/recipient_list.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
+#include "message/address_list.h"
 #include "message/wire_addresses.h"
 
 using namespace quillpost;
@@ -20,44 +22,15 @@ using fuzz::Require;
 
 namespace {
 
-bool ModelLooksLikeAddress(std::string_view piece) {
-    for (std::size_t at = 0; at < piece.size(); ++at) {
-        if (piece[at] == '@') {
-            return piece.substr(at + 1).find('.') != std::string_view::npos;
-        }
-    }
-    return false;
-}
-
-RecipientList ModelParse(std::string_view mailTo) {
-    RecipientList list;
-    for (char c : mailTo) {
-        if (c == ',') {
-            list.Cleaned += ';';
-        } else if (c != ' ') {
-            list.Cleaned += c;
-        }
-    }
-    if (list.Cleaned.find(';') == std::string::npos) {
-        list.Envelope = {list.Cleaned};
-        return list;
-    }
-    std::string piece;
-    for (std::size_t i = 0; i <= list.Cleaned.size(); ++i) {
-        if (i == list.Cleaned.size() || list.Cleaned[i] == ';') {
-            if (ModelLooksLikeAddress(piece)) {
-                list.Envelope.push_back(piece);
-            }
-            piece.clear();
-        } else {
-            piece += list.Cleaned[i];
-        }
-    }
-    return list;
-}
-
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 // Control characters would break the command or the header, "<" and ">" would end the path
@@ -101,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string sender = input.substr(0, lineEnd);
     const std::string mailTo = lineEnd == std::string::npos ? "" : input.substr(lineEnd + 1);
 
-    const RecipientList list = ParseRecipients(mailTo);
-    const RecipientList model = ModelParse(mailTo);
-    Require(list.Cleaned == model.Cleaned, "commas become \";\" and spaces go");
-    Require(list.Envelope == model.Envelope, "the envelope is the pieces that look like *@*.*");
-    for (const std::string& piece : list.Envelope) {
-        Require(LooksLikeAddress(piece) == ModelLooksLikeAddress(piece), "the address pattern");
+    const AddressList list = ParseAddressList(mailTo);
+    Require(list.Error.has_value() == list.Entries.empty(), "entries or an error, never both");
+    for (const Mailbox& entry : list.Entries) {
+        const std::size_t at = entry.Address.rfind('@');
+        Require(at != std::string::npos && at > 0 && at + 1 < entry.Address.size(),
+                "an address has an at sign with text on both sides");
+        Require(entry.Address.find(' ') == std::string::npos, "an address holds no space");
+        Require(!HasControlCharacter(entry.Address) && !HasControlCharacter(entry.Name),
+                "no control character passes");
     }
 
     static SMTP& smtp = *new SMTP;  // never destroyed: the socket service may go first at exit
@@ -116,27 +92,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     smtp.MailSubject = "subject";
     smtp.MailBody = "body";
     const std::optional<std::string> refused = smtp.PrepareMessage();
-    if (HasUnsafeCharacter(sender) || HasUnsafeCharacter(list.Cleaned) || list.Envelope.empty()) {
-        Require(refused.has_value(), "an unsafe or empty address is refused at once");
+    if (HasUnsafeCharacter(sender) || list.Error) {
+        Require(refused.has_value(), "an unsafe sender or a malformed list is refused at once");
         return 0;
+    }
+    const std::variant<RecipientList, std::string> listed =
+        ListRecipients(sender, {.To = mailTo, .Cc = {}, .Bcc = {}});
+    if (std::holds_alternative<std::string>(listed)) {
+        Require(refused == std::get<std::string>(listed), "the list's refusal is the send's");
+        return 0;
+    }
+    const WireAddresses& wire = std::get<RecipientList>(listed).Envelope;
+    Require(!wire.Recipients.empty(), "a list that is kept names someone");
+    const std::deque<std::string> recipients = wire.WireRecipients();
+    for (const std::string& recipient : recipients) {
+        Require(LooksLikeAddress(recipient) && !HasUnsafeCharacter(recipient),
+                "the envelope holds safe addresses that look like *@*.*");
     }
     // Lengths count the addresses as they go out, with their domains as A-labels.
-    std::optional<WireAddresses> wire;
-    try {
-        wire = ToWireAddresses(sender, list.Envelope);
-    } catch (const AddressError&) {
-        Require(refused.has_value(), "an address whose domain IDNA refuses is refused at once");
-        return 0;
-    }
-    const std::deque<std::string> recipients = wire->WireRecipients();
-    if (TooLongForAPath(wire->Sender.Wire) ||
+    if (TooLongForAPath(wire.Sender.Wire) ||
         std::any_of(recipients.begin(), recipients.end(), TooLongForAPath)) {
         Require(refused.has_value(), "an overlong address is refused at once");
         return 0;
     }
     Require(!refused, "a safe message is ready");
     Require(IsOneLine(MailFromCommand(sender)), "MAIL FROM is one line");
-    for (const std::string& recipient : list.Envelope) {
+    for (const std::string& recipient : recipients) {
         Require(IsOneLine(RcptToCommand(recipient)), "RCPT TO is one line");
     }
     Require(EveryLineEndsWithCrLf(smtp.MessageText()), "every line of the message ends in CR LF");

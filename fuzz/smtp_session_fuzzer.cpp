@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/ansi_text.h"
@@ -70,12 +71,12 @@ class WireCheck {
         : login_(EncodeTextBase64(fields.login)), password_(EncodeTextBase64(fields.password)) {
         // The envelope goes out with its domains as A-labels, in UTF-8 when an address needs
         // SMTPUTF8, else through the code page; a domain that IDNA refuses sends nothing.
-        WireAddresses addresses;
-        try {
-            addresses = ToWireAddresses(fields.from, ParseRecipients(fields.to).Envelope);
-        } catch (const AddressError&) {
+        const std::variant<RecipientList, std::string> listed =
+            ListRecipients(fields.from, {.To = fields.to, .Cc = {}, .Bcc = {}});
+        if (std::holds_alternative<std::string>(listed)) {
             return;
         }
+        const WireAddresses& addresses = std::get<RecipientList>(listed).Envelope;
         const bool utf8 = addresses.Utf8Address.has_value();
         const auto onWire = [utf8](const std::string& command) {
             return Line(utf8 ? command : ToAnsi(command));

@@ -1,23 +1,43 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include "message/address_list.h"
+#include "message/wire_addresses.h"
 
 namespace quillpost {
 
-// The recipients of a MailTo text.
-struct RecipientList {
-    // MailTo with "," turned into ";" and every space removed.
-    std::string Cleaned;
-    // The envelope recipients in order: the cleaned text itself when it holds no ";" (unchecked,
-    // even when empty); otherwise its ";"-separated pieces that look like "*@*.*".
-    std::deque<std::string> Envelope;
+// The lists a letter goes to, as the component's MailTo, MailCc and MailBcc hold them (the syntax
+// of ParseAddressList). To must name someone; a blank Cc or Bcc names nobody.
+struct RecipientFields {
+    std::string_view To;
+    std::string_view Cc;
+    std::string_view Bcc;
 };
 
-RecipientList ParseRecipients(std::string_view mailTo);
+// The recipients of a letter whose addresses, with their domains as A-labels, look like "*@*.*":
+// To and Cc as the headers name them, and the envelope with the sender and every recipient kept,
+// To, then Cc, then Bcc. An address that fails the pattern is dropped without a report, as the
+// pattern always has.
+struct RecipientList {
+    std::vector<Mailbox> To;
+    std::vector<Mailbox> Cc;
+    WireAddresses Envelope;
+};
+
+// The list, or the Russian text that refuses it: the parser's for a malformed entry (a control
+// character or a stray angle bracket gives the component's own text about those), the IDNA
+// refusal of the sender's or a recipient's domain, or kNoRecipientText when no address is kept.
+std::variant<RecipientList, std::string> ListRecipients(const std::string& sender,
+                                                        const RecipientFields& fields);
 
 // Whether the text has an at sign with a full stop somewhere after it ("*@*.*").
 bool LooksLikeAddress(std::string_view piece);
+
+inline constexpr std::string_view kUnsafeRecipientText =
+    "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";
 
 }  // namespace quillpost

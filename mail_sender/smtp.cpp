@@ -52,6 +52,10 @@ void SMTP::Reset() {
     AuthLogin.clear();
     AuthPassword.clear();
     MailTo.clear();
+    MailCc.clear();
+    MailBcc.clear();
+    MailReplyTo.clear();
+    ReadReceipt = false;
     MailFrom.clear();
     MailFromName.clear();
     MailToName.clear();

@@ -57,8 +57,15 @@ class SMTP {
     std::string AuthLogin;                 // AUTH LOGIN is used when login and password are both
     std::string AuthPassword;              // non-empty after trimming spaces
     std::vector<std::string> Attachments;  // full paths, in attachment order
-    std::string MailTo;                    // addresses separated by ";" or ","; spaces ignored
-    std::string MailFrom;                  // envelope sender and the From address
+    // Addresses separated by ";" or ",", each bare or with a name: "Имя <addr>",
+    // "\"Петров, Иван\" <addr>" (see ParseAddressList). MailCc has the same syntax and goes into a
+    // Cc header; MailBcc too, and goes into the envelope alone, never into a header.
+    std::string MailTo;
+    std::string MailCc;
+    std::string MailBcc;
+    std::string MailReplyTo;   // one address for answers (a Reply-To header); empty for none
+    bool ReadReceipt = false;  // asks for a read receipt to MailFrom (RFC 8098)
+    std::string MailFrom;      // envelope sender and the From address
     std::string MailFromName;
     std::string MailToName;  // kept and cleared, used by neither the message nor the dialogue
     std::string MailSubject;

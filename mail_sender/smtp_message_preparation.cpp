@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <variant>
 
 #include "mail_sender/off_thread_work.h"
 #include "mail_sender/recipient_list.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr const char* kUnsafeSenderText =
     "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» или «>».";
-constexpr const char* kUnsafeRecipientText =
-    "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";
+constexpr const char* kOneReplyToText =
+    "Не удалось отправить письмо: для ответов можно указать только один адрес.";
 constexpr const char* kLongSenderText =
     "Не удалось отправить письмо: адрес отправителя длиннее 254 символов.";
 constexpr const char* kLongRecipientText =
@@ -70,27 +71,34 @@ std::optional<std::string> SMTP::PrepareMessage() {
 }
 
 std::optional<std::string> SMTP::Prepare(ComposeOn where) {
-    RecipientList recipients = ParseRecipients(MailTo);
     if (HasUnsafeAddressCharacter(MailFrom)) {
         return kUnsafeSenderText;
     }
-    if (HasUnsafeAddressCharacter(recipients.Cleaned)) {
-        return kUnsafeRecipientText;
+    std::variant<RecipientList, std::string> listed =
+        ListRecipients(MailFrom, {.To = MailTo, .Cc = MailCc, .Bcc = MailBcc});
+    if (auto* error = std::get_if<std::string>(&listed)) {
+        return std::move(*error);
     }
-    if (recipients.Envelope.empty()) {
-        return std::string(kNoRecipientText);
+    RecipientList& recipients = std::get<RecipientList>(listed);
+    std::optional<std::string> replyTo;
+    if (MailReplyTo.find_first_not_of(' ') != std::string::npos) {
+        std::variant<RecipientList, std::string> reply =
+            ListRecipients(MailFrom, {.To = MailReplyTo, .Cc = {}, .Bcc = {}});
+        if (auto* error = std::get_if<std::string>(&reply)) {
+            return std::move(*error);
+        }
+        const std::vector<Mailbox>& answers = std::get<RecipientList>(reply).To;
+        if (answers.size() != 1) {
+            return kOneReplyToText;
+        }
+        replyTo = answers[0].Address;
     }
     for (const std::string& path : Attachments) {
         if (HasLineBreakOrNul(path)) {
             return kUnsafeAttachmentText;
         }
     }
-    WireAddresses addresses;
-    try {
-        addresses = ToWireAddresses(MailFrom, recipients.Envelope);
-    } catch (const AddressError& error) {
-        return error.what();
-    }
+    WireAddresses& addresses = recipients.Envelope;
     // Measured as they go out: A-labels and UTF-8 take more than the characters typed.
     if (IsTooLongForAPath(addresses.Sender.Wire)) {
         return kLongSenderText;
@@ -110,13 +118,16 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     const auto superseded = [this, preparation] { return Message_.Preparation > preparation; };
     TextPartPlace textPart;
     // The work has copies of everything it reads: a handler may change the properties meanwhile.
-    auto compose = [&textPart, name = MailFromName, from = addresses.Sender.Wire,
-                    toName = MailToName, envelope = addresses.WireRecipients(),
-                    subject = MailSubject, body = MailBody, priority = MailPriority,
-                    attachments = Attachments] {
-        return ComposeMessage(name, from, toName, envelope, subject, body, priority, attachments,
-                              &textPart);
-    };
+    auto compose =
+        [&textPart, name = MailFromName, from = addresses.Sender.Wire,
+         addressees =
+             MessageAddressees{recipients.To, recipients.Cc, replyTo,
+                               ReadReceipt ? std::optional(addresses.Sender.Wire) : std::nullopt},
+         subject = MailSubject, body = MailBody, priority = MailPriority,
+         attachments = Attachments] {
+            return ComposeMessage(name, from, addressees, subject, body, priority, attachments,
+                                  &textPart);
+        };
     Bytes message;
     try {
         message = where == ComposeOn::OwnThread && AttachmentBytes(Attachments) >= kOwnThreadFrom

@@ -120,29 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
                       message.TextEncoding = "quoted-printable";
                       return message;
                   }()},
+        PrintCase{"ToListsTheEnvelopeRecipientsJoinedByCommas",
+                  {"--to", "a@example.org, b@example.org;  c@example.org;nobody@localhost",
+                   "--subject", "Hello"},
+                  "",
+                  BuiltInSender("a@example.org, b@example.org, c@example.org", "SGVsbG8=", "")},
         PrintCase{
-            "ToListsTheEnvelopeRecipientsJoinedByCommas",
-            {"--to", "a@example.org, b@example.org;  c@example.org;nobody", "--subject", "Hello"},
+            "EveryLineBreakOfTheBodyBecomesCrLf",
+            {"--to", "a@example.org", "--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
             "",
-            BuiltInSender("a@example.org, b@example.org, c@example.org", "SGVsbG8=", "")},
-        PrintCase{"EveryLineBreakOfTheBodyBecomesCrLf",
-                  {"--subject", "Hello", "--body", "one\ntwo\rthree\r\nfour\n"},
-                  "",
-                  BuiltInSender("", "SGVsbG8=", "one\r\ntwo\r\nthree\r\nfour\r\n")},
-        PrintCase{"BodyFromAFile",
-                  {"--subject", "Hello", "--body-file", "{folder}/body.txt"},
-                  "",
-                  BuiltInSender("", "SGVsbG8=", "from\r\na file\r\n")},
+            BuiltInSender("a@example.org", "SGVsbG8=", "one\r\ntwo\r\nthree\r\nfour\r\n")},
+        PrintCase{
+            "BodyFromAFile",
+            {"--to", "a@example.org", "--subject", "Hello", "--body-file", "{folder}/body.txt"},
+            "",
+            BuiltInSender("a@example.org", "SGVsbG8=", "from\r\na file\r\n")},
         PrintCase{"BodyFromStandardInput",
-                  {"--subject", "Hello", "--body-file", "-"},
+                  {"--to", "a@example.org", "--subject", "Hello", "--body-file", "-"},
                   "piped\nin\n",
-                  BuiltInSender("", "SGVsbG8=", "piped\r\nin\r\n")},
+                  BuiltInSender("a@example.org", "SGVsbG8=", "piped\r\nin\r\n")},
         PrintCase{
             "AttachmentsInOrder",
-            {"--subject", "Hello", "--attach", "{folder}/hello.txt", "-a", "{folder}/body.txt"},
+            {"--to", "a@example.org", "--subject", "Hello", "--attach", "{folder}/hello.txt", "-a",
+             "{folder}/body.txt"},
             "",
             [] {
-                ExpectedMessage message = BuiltInSender("", "SGVsbG8=", "");
+                ExpectedMessage message = BuiltInSender("a@example.org", "SGVsbG8=", "");
                 message.Attachments = {{"hello.txt", "aGVsbG8K"}, {"body.txt", "ZnJvbQphIGZpbGUK"}};
                 return message;
             }()}),
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Не удалось отправить письмо: имя файла вложения содержит перевод строки или "
                 "нулевой символ.\n"},
         Refusal{"NoRecipientLeft",
-                {"--to", "first;second"},
+                {"--to", "first@localhost;second@localhost"},
                 "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "
                 "имя@домен.зона.\n"},
         Refusal{"MissingBodyFile",

@@ -82,9 +82,9 @@ TEST(SettingsTest, StoredSettingsFillTheSend) {
 
 TEST(SettingsTest, OptionsOverrideTheStore) {
     Store({});
-    const auto printed =
-        RunSender({"--print-message", "--from-name", "Quillpost", "--from", "option@example.org"},
-                  StoreHome().Path());
+    const auto printed = RunSender({"--print-message", "--to", "a@example.org", "--from-name",
+                                    "Quillpost", "--from", "option@example.org"},
+                                   StoreHome().Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <option@example.org > ");
@@ -92,7 +92,8 @@ TEST(SettingsTest, OptionsOverrideTheStore) {
 
 TEST(SettingsTest, NoSettingsIgnoresTheStore) {
     Store({});
-    const auto printed = RunSender({"--print-message", "--no-settings"}, StoreHome().Path());
+    const auto printed = RunSender({"--print-message", "--no-settings", "--to", "a@example.org"},
+                                   StoreHome().Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");
@@ -100,7 +101,7 @@ TEST(SettingsTest, NoSettingsIgnoresTheStore) {
 
 TEST(SettingsTest, WithoutAStoreTheBuiltInTextsApply) {
     const TemporaryFolder emptyHome;
-    const auto printed = RunSender({"--print-message"}, emptyHome.Path());
+    const auto printed = RunSender({"--print-message", "--to", "a@example.org"}, emptyHome.Path());
     ASSERT_EQ(printed.ExitCode, 0) << printed.Err;
     EXPECT_EQ(FromLine(printed.Out),
               "From: =?windows-1251?B?UXVpbGxwb3N0?= <quillpost@localhost > ");

@@ -285,19 +285,6 @@ std::vector<Conversation> Conversations() {
                     "sent"},
          .mailTo = "only@mail.test",
          .body = "first\r\n.\r\n.. two\r\nlast\r\n."},
-        {.name = "empty_mail_to_is_one_empty_recipient",
-         .transcript = R"(
-            S: 220 ready
-            C: HELO *
-            S: 250 hello
-            C: MAIL FROM:<sender@mail.test>
-            S: 250 ok
-            C: RCPT TO:<>
-            S: 553 no
-         )",
-         .events = {Status(Identifying), Status(SettingSender), Status(SettingRecipient),
-                    RecipientRefused("", "553 no\r\n"), Status(Closed)},
-         .mailTo = ""},
         {.name = "pieces_without_an_address_are_dropped",
          .transcript = R"(
             S: 220 ready
@@ -313,7 +300,7 @@ std::vector<Conversation> Conversations() {
          .events = {Status(Identifying), Status(SettingSender), Status(SettingSender),
                     Status(SettingRecipient),
                     RecipientRefused("third@mail.test", "452 too many\r\n"), Status(Closed)},
-         .mailTo = "first@mail.test, nobody; third@mail.test;"},
+         .mailTo = "first@mail.test, nobody@localhost; third@mail.test;"},
         {.name = "idn_domains_go_out_as_a_labels",
          .transcript = R"(
             S: 220 ready

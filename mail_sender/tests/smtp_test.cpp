@@ -92,6 +92,17 @@ TEST(SmtpTest, UnsafeOrUnusableInputIsReportedWithoutConnecting) {
         {.name = "a recipient domain that IDNA refuses",
          .mailTo = "a@b.c; x@-пример.рф",
          .error = "Не удалось отправить письмо: в адресе «x@-пример.рф» недопустимое имя домена."},
+        {.name = "an empty list",
+         .mailTo = " ; ",
+         .error = "Не удалось отправить письмо: не указан ни один адрес получателя."},
+        {.name = "a space inside an address",
+         .mailTo = "ivan petrov@mail.test",
+         .error = "Не удалось отправить письмо: в адресе «ivan petrov@mail.test» пробел, а в "
+                  "адресах пробелов не бывает."},
+        {.name = "an entry without an at sign",
+         .mailTo = "first@mail.test, ivan.petrov",
+         .error = "Не удалось отправить письмо: «ivan.petrov» не адрес электронной почты (нужен "
+                  "вид имя@домен.зона)."},
         {.name = "no recipient left",
          .mailTo = "a@b;c.d@e;",
          .error = "Не удалось отправить письмо: в списке получателей нет ни одного адреса вида "

@@ -47,7 +47,8 @@ std::vector<MessageCase> MessageCases() {
              }),
         Case("SeveralRecipientsWithoutTheDroppedPieces",
              [](MessageCase& c) {
-                 c.MailTo = "one@mail.example; two@mail.example, nobody;three@mail.example;";
+                 c.MailTo =
+                     "one@mail.example; two@mail.example, nobody@localhost;three@mail.example;";
                  c.Recipients = {"one@mail.example", "two@mail.example", "three@mail.example"};
              }),
         Case("SixtyRecipients",

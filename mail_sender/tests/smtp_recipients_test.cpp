@@ -1,0 +1,152 @@
+// Names, copies and blind copies as they go out: every recipient in RCPT TO, To and Cc in the
+// headers with their names as encoded words, a blind copy in no header.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mail_sender/smtp.h"
+#include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/smtp_event_log.h"
+#include "mail_sender/tests/smtp_test_message.h"
+#include "message/tests/mime_reader.h"
+#include "socket_control/winsock.h"
+#include "test_support/capture_smtp_server.h"
+#include "test_support/scripted_smtp_server.h"
+
+namespace quillpost {
+namespace {
+
+using testing::CaptureSmtpServer;
+using testing::RunLoopUntil;
+using testing::ScriptedSmtpServer;
+using testing::SmtpEventLog;
+using Strings = std::vector<std::string>;
+
+void Fill(SMTP& smtp, uint16_t port) {
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = port;
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailFromName = "Отправитель";
+    smtp.MailSubject = "Копии";
+    smtp.MailBody = "Текст";
+    smtp.MailTo = "Иван Петров <ivan@mail.test>, \"Петров, Пётр\" <petr@mail.test>";
+    smtp.MailCc = "Мария <maria@mail.test>; copy@mail.test";
+    smtp.MailBcc = "Тайный <hidden@mail.test>";
+}
+
+bool Ended(SMTP& smtp) {
+    return smtp.StatusText() == StepText(Step::Closed) && smtp.Winsock1().State() == sckClosed;
+}
+
+void ExpectHeadersOfTheCopies(const std::string& data) {
+    EXPECT_EQ(data.find("hidden@mail.test"), std::string::npos) << data;
+    EXPECT_EQ(data.find("Bcc"), std::string::npos) << data;
+    const std::string head = data.substr(0, data.find("\r\n\r\n"));
+    EXPECT_NE(head.find("\r\nTo: =?windows-1251?B?"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nCc: =?windows-1251?B?"), std::string::npos) << head;
+    const testing::ReadMessage read = testing::ReadWithPython(data);
+    EXPECT_EQ(read.To, (Strings{"ivan@mail.test", "petr@mail.test"}));
+    EXPECT_EQ(read.ToNames, (Strings{"Иван Петров", "Петров, Пётр"}));
+    EXPECT_EQ(read.Cc, (Strings{"maria@mail.test", "copy@mail.test"}));
+    EXPECT_EQ(read.CcNames, (Strings{"Мария", ""}));
+    EXPECT_EQ(read.Defects, Strings{});
+}
+
+TEST(SmtpRecipientsTest, EveryRecipientIsNamedInTheEnvelopeInOrder) {
+    ScriptedSmtpServer server(R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM:<sender@mail.test>
+        S: 250 ok
+        C: RCPT TO:<ivan@mail.test>
+        S: 250 ok
+        C: RCPT TO:<petr@mail.test>
+        S: 250 ok
+        C: RCPT TO:<maria@mail.test>
+        S: 250 ok
+        C: RCPT TO:<copy@mail.test>
+        S: 250 ok
+        C: RCPT TO:<hidden@mail.test>
+        S: 250 ok
+        C: DATA
+        S: 354 go
+        C: <message>
+        S: 250 stored
+        C: QUIT
+        S: 221 bye
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Fill(smtp, server.Port());
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && Ended(smtp); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    const Strings lines = log.WithoutProgress();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "sent"), lines.end()) << server.Transcript();
+    ExpectHeadersOfTheCopies(server.Message());
+}
+
+TEST(SmtpRecipientsTest, RealServerGetsTheCopiesInTheEnvelopeAndTheBlindOneNowhereElse) {
+    CaptureSmtpServer server;
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Fill(smtp, server.Port());
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Ended(smtp); }));
+    const std::vector<CaptureSmtpServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(messages[0].To, (Strings{"ivan@mail.test", "petr@mail.test", "maria@mail.test",
+                                       "copy@mail.test", "hidden@mail.test"}));
+    ExpectHeadersOfTheCopies(messages[0].Data);
+}
+
+TEST(SmtpRecipientsTest, ReplyToAndReadReceiptGoIntoTheHeaders) {
+    CaptureSmtpServer server;
+    SMTP smtp;
+    Fill(smtp, server.Port());
+    smtp.MailReplyTo = "Секретарь <answers@почта.рф>";
+    smtp.ReadReceipt = true;
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Ended(smtp); }));
+    const std::vector<CaptureSmtpServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const testing::ReadMessage read = testing::ReadWithPython(messages[0].Data);
+    EXPECT_EQ(read.ReplyTo, "answers@xn--80a1acny.xn--p1ai");
+    EXPECT_EQ(read.ReceiptTo, "sender@mail.test");
+}
+
+TEST(SmtpRecipientsTest, ABadCopyOrReplyAddressStopsTheSendBeforeConnecting) {
+    const struct {
+        const char* name;
+        std::string cc;
+        std::string bcc;
+        std::string replyTo;
+        std::string error;
+    } cases[] = {
+        {"a space in a copy", "ivan petrov@mail.test", "", "",
+         "Не удалось отправить письмо: в адресе «ivan petrov@mail.test» пробел, а в адресах "
+         "пробелов не бывает."},
+        {"no at sign in a blind copy", "", "boss", "",
+         "Не удалось отправить письмо: «boss» не адрес электронной почты (нужен вид "
+         "имя@домен.зона)."},
+        {"two addresses for answers", "", "", "a@b.c, d@e.f",
+         "Не удалось отправить письмо: для ответов можно указать только один адрес."},
+    };
+    for (const auto& c : cases) {
+        SMTP smtp;
+        SmtpEventLog log(smtp);
+        testing::Address(smtp, 9);
+        smtp.MailCc = c.cc;
+        smtp.MailBcc = c.bcc;
+        smtp.MailReplyTo = c.replyTo;
+        smtp.Send();
+        EXPECT_EQ(log.Lines(), Strings{"error: " + c.error}) << c.name;
+        EXPECT_EQ(smtp.Winsock1().State(), sckClosed) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace quillpost
