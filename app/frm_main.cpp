@@ -310,6 +310,9 @@ void frmMain::mnuSend_Click() {
         return;
     }
     smtp_.MailTo = recipients_->text().toStdString();
+    smtp_.MailCc = cc_->text().toStdString();
+    smtp_.MailBcc = bcc_->text().toStdString();
+    smtp_.ReadReceipt = readReceipt_->isChecked();
     for (int i = 0; i < attachments_->count(); ++i) {
         smtp_.Attachments.push_back(attachments_->item(i)->text().toStdString());
     }

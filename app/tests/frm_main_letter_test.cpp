@@ -108,6 +108,66 @@ class FrmMainLetterTest : public QObject {
         QVERIFY(server.Messages().empty());
     }
 
+    // What the server is told and what the letter says: names as encoded words in To and Cc,
+    // blind copies in the envelope alone, the read receipt to the sender.
+    void recipientsGoOutAsTyped_data() {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("bcc");
+        QTest::addColumn<QStringList>("envelope");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("named") << "Иван Петров <ivan@mail.test>"
+                               << ""
+                               << "" << QStringList{"ivan@mail.test"}
+                               << QStringList{
+                                      "To: =?windows-1251?B?yOLg7SDP5fLw7uI=?= "
+                                      "<ivan@mail.test>\r\n"};
+        QTest::newRow("quoted with a comma")
+            << "\"Петров, Иван\" <ivan@mail.test>, second@mail.test"
+            << ""
+            << "" << QStringList{"ivan@mail.test", "second@mail.test"}
+            << QStringList{"<ivan@mail.test>, second@mail.test\r\n"};
+        QTest::newRow("copy and blind copy")
+            << "to@mail.test"
+            << "copy@mail.test"
+            << "hidden@mail.test"
+            << QStringList{"to@mail.test", "copy@mail.test", "hidden@mail.test"}
+            << QStringList{"To: to@mail.test\r\n", "Cc: copy@mail.test\r\n"};
+    }
+    void recipientsGoOutAsTyped() {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, bcc);
+        QFETCH(QStringList, envelope);
+        QFETCH(QStringList, headers);
+        const CaptureSmtpServer server;
+        StoreServer(server.Port());
+        frmMain window;
+        Field(window, "Text1")->setText(to);
+        Field(window, "TextCc")->setText(cc);
+        Field(window, "TextBcc")->setText(bcc);
+        Control<QCheckBox>(window, "CheckReadReceipt")->setChecked(true);
+        MessageBoxWatcher watcher;
+        Send(window);
+        const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        std::vector<std::string> expected;
+        for (const QString& address : envelope) {
+            expected.push_back(address.toStdString());
+        }
+        QCOMPARE(message->To, expected);
+        const QByteArray data = QByteArray::fromStdString(message->Data);
+        const QByteArray head = data.left(data.indexOf("\r\n\r\n") + 2);
+        for (const QString& header : headers) {
+            QVERIFY2(head.contains(header.toUtf8()), head.constData());
+        }
+        QVERIFY2(!head.contains("hidden@mail.test"), head.constData());
+        QVERIFY2(!head.contains("Bcc"), head.constData());
+        QVERIFY2(head.contains("Disposition-Notification-To: quillpost@localhost\r\n"),
+                 head.constData());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+    }
+
     // One recipient refused: nobody gets the letter, and the box names the refused address.
     void aRefusedRecipientStopsTheLetterForEveryone() {
         testing::ScriptedSmtpServer server(
