@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTimer>
 #include <cstdlib>
 #include <limits>
@@ -28,6 +29,8 @@
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/message_box.h"
+#include "app/recent_recipients.h"
+#include "app/recipient_completer.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "settings/send_settings.h"
@@ -160,6 +163,7 @@ void frmMain::BuildControls() {
 
     BuildCopyFields(client, frame);
     BuildResizing(client, frame);
+    BuildRecentRecipients();
     setTabOrder(recipients_, cc_);
     setTabOrder(cc_, bcc_);
     setTabOrder(bcc_, subject_);
@@ -190,6 +194,13 @@ void frmMain::BuildCopyFields(QWidget* client, QWidget* frame) {
         const QStringList paths = attachments_->Paths();
         totalSize_->setText(paths.isEmpty() ? QString() : "Всего: " + SizeText(TotalSize(paths)));
     });
+}
+
+void frmMain::BuildRecentRecipients() {
+    recentRecipients_ = new QStringListModel(RecentRecipients::Load(), this);
+    for (QLineEdit* field : {recipients_, cc_, bcc_}) {
+        new RecipientCompleter(field, recentRecipients_);
+    }
 }
 
 void frmMain::BuildResizing(QWidget* client, QWidget* frame) {
@@ -332,6 +343,8 @@ void frmMain::mnuServerSetup_Click() {
 void frmMain::SMTP1_Sent() {
     RemoveDraft();
     keptDraft_ = sendingDraft_;
+    RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc});
+    recentRecipients_->setStringList(RecentRecipients::Load());
     if (status_) {
         status_->close();
     }

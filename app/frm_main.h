@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStringListModel;
 class QTimer;
 
 namespace quillpost {
@@ -61,6 +62,8 @@ class frmMain : public QMainWindow {
     void BuildCopyFields(QWidget* client, QWidget* frame);
     // The body and the lists follow the window's size; Ctrl+Enter sends.
     void BuildResizing(QWidget* client, QWidget* frame);
+    // Recent recipients offered in "E-mail:", "Копия" and "Скрытая копия".
+    void BuildRecentRecipients();
     void BuildMenus();
     void Load();
     // The letter in the fields; showing a draft fills them from one.
@@ -88,6 +91,7 @@ class frmMain : public QMainWindow {
     std::array<QPushButton*, 2> attachmentButtons_{};  // Command2(0..1): add, remove
     QComboBox* priority_ = nullptr;                    // Combo1
     QPlainTextEdit* body_ = nullptr;                   // Text3
+    QStringListModel* recentRecipients_ = nullptr;
     QTimer* draftTimer_ = nullptr;
     Draft keptDraft_;     // as stored last, or as sent
     Draft sendingDraft_;  // the letter of the send under way

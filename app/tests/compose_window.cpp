@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/draft_store.h"
+#include "app/recent_recipients.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -39,6 +40,7 @@ void RemoveStoreAndKey() {
                   "/Kestrova.ini");
     QFile::remove(KeyPath());
     RemoveDraft();
+    QFile::remove(RecentRecipients::Path());
 }
 
 void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {

@@ -1,5 +1,7 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include "app/draft_store.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
+#include "app/recent_recipients.h"
 #include "app/tests/compose_window.h"
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
@@ -166,6 +169,38 @@ class FrmMainLetterTest : public QObject {
         QVERIFY2(head.contains("Disposition-Notification-To: quillpost@localhost\r\n"),
                  head.constData());
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+    }
+
+    // Every address a letter went to is offered when the user types a part of it, in any of the
+    // three fields; choosing one completes the entry after the last separator.
+    void recentRecipientsAreOfferedAsTheUserTypes() {
+        const CaptureSmtpServer server;
+        StoreServer(server.Port());
+        {
+            frmMain window;
+            Field(window, "Text1")->setText("Иван Петров <ivan@mail.test>; two@mail.test");
+            Field(window, "TextBcc")->setText("hidden@mail.test");
+            MessageBoxWatcher watcher;
+            Send(window);
+            QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        }
+        QCOMPARE(RecentRecipients::Load(), QStringList({"Иван Петров <ivan@mail.test>",
+                                                        "two@mail.test", "hidden@mail.test"}));
+        QCOMPARE(QFileInfo(RecentRecipients::Path()).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* cc = Field(window, "TextCc");
+        cc->setFocus();
+        QTest::keyClicks(cc, "first@mail.test, IVAN");
+        auto* completer = cc->findChild<QCompleter*>();
+        QVERIFY(completer);
+        QVERIFY(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }));
+        QCOMPARE(completer->completionCount(), 1);
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(cc->text(), QString("first@mail.test, Иван Петров <ivan@mail.test>"));
     }
 
     // One recipient refused: nobody gets the letter, and the box names the refused address.
