@@ -40,6 +40,7 @@ SMTP::SMTP(std::chrono::milliseconds greetingPassWait)
                                Events.MessageProgress(bytesSent, bytesTotal);
                            }
                        },
+                   .DataOut = [this] { EndOfDataSent_ = true; },
                    .Ended = [this](const ConnectionEnd& end) { OnConnectionEnd(end); }}) {
     Reset();
 }
@@ -70,6 +71,11 @@ void SMTP::Reset() {
 }
 
 void SMTP::Send() {
+    if (Phase_ == Phase::Idle || Phase_ == Phase::Quitting) {
+        EndOfDataSent_ = false;
+        SentMessage_ = Bytes();
+        DataReply_.clear();
+    }
     if (Composing_) {
         if (auto error = Prepare(ComposeOn::OwnThread)) {
             RaiseErrorSend(*error);

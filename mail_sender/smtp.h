@@ -141,6 +141,16 @@ class SMTP {
     // after the end it is the reply that ended the dialogue.
     const std::string& ReplyText() const { return ReplyText_; }
 
+    // Whether the end of data has gone out in this dialogue: the socket has taken every byte of
+    // the message. From then on the server may have the letter, whatever ends the dialogue (an
+    // Abort or a lost connection too). False again from the next Send that starts a dialogue.
+    bool EndOfDataSent() const { return EndOfDataSent_; }
+    // Once Sent has come, until the next Send that starts a dialogue: the message as the server
+    // accepted it (the data before dot-stuffing, so the composed message and the empty line that
+    // the end of data adds), and the server's reply to the end of data, masked as ReplyText.
+    const Bytes& SentMessage() const { return SentMessage_; }
+    const std::string& DataReply() const { return DataReply_; }
+
     // The server certificate that ended the last dialogue by failing its checks (not trusted,
     // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
     const std::optional<tls::CertificateSummary>& RefusedCertificate() const {
@@ -240,6 +250,9 @@ class SMTP {
     SmtpCapabilities Capabilities_;  // of the reply to the last EHLO of the session
     std::size_t NextRecipient_ = 0;  // the envelope's recipient the next RCPT TO names
     std::string ReplyText_;
+    bool EndOfDataSent_ = false;
+    Bytes SentMessage_;
+    std::string DataReply_;
     const std::chrono::milliseconds GreetingPassWait_;
     // Last, so that it goes first: no event of its control reaches a component half destroyed.
     SmtpConnection Connection_;

@@ -237,6 +237,9 @@ void SmtpConnection::OnSendProgress(int32_t bytesSent) {
 void SmtpConnection::DataOut() {
     DataGoing_ = false;
     StartLimit(kEndOfDataReplyLimit);
+    if (Events_.DataOut) {
+        Events_.DataOut();
+    }
 }
 
 void SmtpConnection::StartLimit(std::chrono::seconds limit) {

@@ -44,6 +44,8 @@ struct SmtpConnectionEvents {
     std::function<void()> Secured;
     // The socket took another part of the data: bytesSent of bytesTotal, the end of data counted.
     std::function<void(int64_t bytesSent, int64_t bytesTotal)> DataProgress;
+    // The socket has taken the last byte of the data, the end of data with it.
+    std::function<void()> DataOut;
     // The connection is gone (closed already when this comes); exactly once a connection, unless
     // the client closes it first.
     std::function<void(const ConnectionEnd& end)> Ended;

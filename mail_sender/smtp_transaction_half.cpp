@@ -60,6 +60,9 @@ void SMTP::StartData() {
 
 void SMTP::SendMessageText() {
     SetStep(Step::SendingMessage);
+    // Kept for the host, as the server will store it: with the empty line the end of data adds.
+    SentMessage_ = Message_.Text;
+    SentMessage_.insert(SentMessage_.end(), kCrLf.begin(), kCrLf.end());
     std::vector<Bytes> pieces = DotStuffedPieces(std::move(Message_.Text), Message_.TextPart.End);
     Message_.Text.clear();
     Connection_.Data(std::move(pieces));
@@ -68,6 +71,7 @@ void SMTP::SendMessageText() {
 // The 250 to the message is the moment of delivery (RFC 5321, section 6.1): whatever happens to
 // QUIT or the connection afterwards does not undo it.
 void SMTP::Quit() {
+    DataReply_ = ReplyText_;
     SetStep(Step::Quitting);
     Phase_ = Phase::Quitting;
     if (Connection_.Command(std::string(kQuitCommand), kCommandReplyLimit)) {
