@@ -31,6 +31,7 @@
 #include "app/message_box.h"
 #include "app/recent_recipients.h"
 #include "app/recipient_completer.h"
+#include "app/send_stop.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "settings/send_settings.h"
@@ -341,20 +342,24 @@ void frmMain::mnuServerSetup_Click() {
 }
 
 void frmMain::SMTP1_Sent() {
+    if (status_) {
+        // Closed as done, without the question that closing mid-send asks.
+        status_->accept();
+    }
     RemoveDraft();
     keptDraft_ = sendingDraft_;
     RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc});
     recentRecipients_->setStringList(RecentRecipients::Load());
-    if (status_) {
-        status_->close();
-    }
     ShowMessage(this, QMessageBox::Question, "OK! Мыло отправлено, проверьте ящик.");
 }
 
 void frmMain::SMTP1_ErrorSend(const QString& description) {
     Status().SetAbortEnabled(smtp_.Busy);
     if (const auto& certificate = smtp_.RefusedCertificate()) {
-        OfferCertificateTrust(this, description, QString::fromStdString(certificate->Sha256));
+        if (OfferCertificateTrust(this, description, QString::fromStdString(certificate->Sha256))) {
+            // Trusted: the letter goes again by itself once this dialogue has ended.
+            QTimer::singleShot(0, this, &frmMain::mnuSend_Click);
+        }
         return;
     }
     ShowMessage(this, QMessageBox::Critical, description);
@@ -366,14 +371,27 @@ void frmMain::SMTP1_StatusChange(const QString& description) {
 }
 
 void frmMain::AbortSend() {
+    // Read first: the abort ends the dialogue.
+    const bool late = smtp_.EndOfDataSent();
     smtp_.Abort();
-    Status().Add("Отправка прервана");
+    Status().Add(late ? kMayBeDeliveredText : "Отправка прервана");
 }
 
 frmStatus& frmMain::Status() {
     if (!status_) {
         auto* window = new frmStatus(this);
         connect(window, &frmStatus::AbortClicked, this, &frmMain::AbortSend);
+        // No send goes on unseen: closing mid-send stops it, or the window stays.
+        window->MayClose = [this] {
+            if (!smtp_.Busy) {
+                return true;
+            }
+            if (!AskToStopSend(status_, smtp_.EndOfDataSent())) {
+                return false;
+            }
+            AbortSend();
+            return true;
+        };
         // Closing destroys the window; the next use creates a fresh one.
         connect(window, &QDialog::finished, this, [this, window] {
             window->deleteLater();

@@ -197,9 +197,7 @@ class SecurityWindowsTest : public QObject {
         QCOMPARE(ReadSetting("TrustedCertificate", ""), fingerprint.toStdString());
         QVERIFY(server.Messages().empty());
 
-        QVERIFY(QTest::qWaitFor([&] { return window.SMTP1().Winsock1().State() != sckConnected; }));
-        steps.clear();
-        window.findChild<QAction*>("mnuSend")->trigger();
+        // Trusted, the letter goes again by itself.
         QVERIFY2(QTest::qWaitFor([&] { return watcher.Seen().size() == 2; }, 8000),
                  qPrintable(steps.join(" | ")));
         QCOMPARE(watcher.Seen()[1].Icon, QMessageBox::Question);
