@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/dialog_flags.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kServerField = 1;
 constexpr int kPortField = 2;
 constexpr int kAddressField = 3;
+constexpr int kLoginField = 4;
 constexpr int kPasswordField = 5;
 constexpr int kApply = 2;
 
@@ -57,6 +59,9 @@ constexpr int kProviderTop = 4080;
 constexpr int kProviderStatusTop = 4500;
 constexpr int kProviderStatusHeight = 540;
 constexpr int kProviderBand = 1080;
+// The signature's column right of the frame: left edge and width, in twips.
+constexpr int kSignatureLeft = 5190;
+constexpr int kSignatureColumn = 3840;
 
 // The port as its numeric value written back as a plain number: "25abc" shows "25".
 QString PortAsNumber(const QString& text) {
@@ -68,7 +73,7 @@ QString PortAsNumber(const QString& text) {
 frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     setWindowTitle("Настройка сервера");
     setFont(ControlFont());
-    setFixedSize(TwipsSize(5190, 4770 + kProviderBand));
+    setFixedSize(TwipsSize(5190 + kSignatureColumn, 4770 + kProviderBand));
 
     auto* frame = new QGroupBox("Параметры сервера", this);
     frame->setObjectName("Frame1");
@@ -123,9 +128,22 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     connect(fields_[kAddressField], &QLineEdit::textChanged, providerSetup_,
             [this](const QString& address) { providerSetup_->SetAddress(address); });
 
+    BuildSignature();
     Load();
     providerSetup_->SetAddress(fields_[kAddressField]->text());
     FollowScreenInTabOrder(providerButton);
+}
+
+void frmServerSetup::BuildSignature() {
+    auto* frame = new QGroupBox("Подпись", this);
+    frame->setObjectName("FrameSignature");
+    frame->setGeometry(TwipsRect(kSignatureLeft, 240, kSignatureColumn - 240, 3495));
+    signature_ = new QPlainTextEdit(frame);
+    signature_->setObjectName("TextSignature");
+    signature_->setGeometry(TwipsRect(240, 480, kSignatureColumn - 720, 2775));
+    signature_->setPlaceholderText("Иван Петров\nООО «Ромашка», +7 495 000-00-00");
+    signature_->setTabChangesFocus(true);
+    connect(signature_, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(-1); });
 }
 
 void frmServerSetup::FollowScreenInTabOrder(QWidget* providerButton) {
@@ -135,8 +153,9 @@ void frmServerSetup::FollowScreenInTabOrder(QWidget* providerButton) {
                                          securityList,
                                          fields_[kPortField],
                                          fields_[kAddressField],
-                                         fields_[4],
+                                         fields_[kLoginField],
                                          fields_[kPasswordField],
+                                         signature_,
                                          providerButton,
                                          buttons_[0],
                                          buttons_[1],
@@ -163,6 +182,9 @@ std::optional<std::string> frmServerSetup::ShownText(const std::string& key) con
     if (key == kSecurityKey) {
         return SecurityText().toStdString();
     }
+    if (key == kSignatureKey) {
+        return signature_->toPlainText().toStdString();
+    }
     return std::nullopt;
 }
 
@@ -182,6 +204,7 @@ void frmServerSetup::Load() {
         fields_[i]->setCursorPosition(0);
     }
     security_->Load(ReadSetting(kSecurityKey, ""));
+    signature_->setPlainText(QString::fromStdString(ReadSetting(kSignatureKey, "")));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     fields_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
@@ -217,6 +240,8 @@ void frmServerSetup::FillServer(const SubmissionServer& server) {
     fields_[kServerField]->setText(QString::fromStdString(server.Host));
     fields_[kServerField]->setCursorPosition(0);
     fields_[kPortField]->setText(QString::number(server.Port));
+    // Providers take the whole address as the login.
+    fields_[kLoginField]->setText(FieldText(kAddressField).trimmed());
 }
 
 bool frmServerSetup::WriteAllSettings() {
@@ -237,6 +262,7 @@ bool frmServerSetup::WriteAllSettings() {
     }
     try {
         values.emplace_back(kSecurityKey, SecurityText().toStdString());
+        values.emplace_back(kSignatureKey, signature_->toPlainText().toStdString());
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {

@@ -31,4 +31,7 @@ inline constexpr char kSecurityKey[] = "Security";
 inline constexpr char kTrustedCertificateKey[] = "TrustedCertificate";
 inline constexpr char kTimeoutKey[] = "Timeout";
 
+// The signature put below the body of every letter (empty or missing: none).
+inline constexpr char kSignatureKey[] = "Signature";
+
 }  // namespace quillpost
