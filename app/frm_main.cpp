@@ -103,7 +103,7 @@ void frmMain::BuildControls() {
     client->resize(TwipsSize(8175, kPartClientHeight + 2 * kCopyRowHeight));
     setCentralWidget(client);
     auto* edge = new MenuBarEdge(client);
-    edge->setFixedWidth(client->width());
+    edge->resize(client->width(), edge->height());
 
     auto* frame = new QGroupBox(client);
     frame->setObjectName("Frame2");

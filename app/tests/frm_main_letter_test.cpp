@@ -21,6 +21,7 @@
 #include "app/application_setup.h"
 #include "app/draft_store.h"
 #include "app/frm_main.h"
+#include "app/menu_bar_edge.h"
 #include "app/qt_loop_host.h"
 #include "app/recent_recipients.h"
 #include "app/tests/compose_window.h"
@@ -236,6 +237,8 @@ class FrmMainLetterTest : public QObject {
                  buttonAtStart.translated(200, 0));
         QCOMPARE(Control<QWidget>(window, "Frame2")->geometry().topLeft(),
                  TwipsRect(120, 120, 7935, 2895).topLeft());
+        // The line under the menu bar spans the whole width.
+        QCOMPARE(window.findChild<MenuBarEdge*>()->width(), window.centralWidget()->width());
     }
 
     void ctrlEnterSends() {
