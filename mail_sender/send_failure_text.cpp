@@ -97,10 +97,6 @@ std::string TooLargeText(uint64_t size, uint64_t limit) {
            std::to_string(limit) + " байт).";
 }
 
-std::string RecipientRefusedText(std::string_view address, std::string_view reply) {
-    return "Сервер не принял получателя «" + std::string(address) + "»:\r\n" + std::string(reply);
-}
-
 std::string EndingReplyText(std::string_view step, std::string_view reply) {
     return "Сервер прервал диалог" + AtStep(step) + ". Ответ сервера: " + std::string(reply);
 }

@@ -40,9 +40,6 @@ std::string NoSmtpUtf8Text(std::string_view address);
 // The message is larger than the SIZE the server offers (RFC 1870).
 std::string TooLargeText(uint64_t size, uint64_t limit);
 
-// A refusal of a recipient (as typed): the address, then the server's whole reply.
-std::string RecipientRefusedText(std::string_view address, std::string_view reply);
-
 // A reply below 400 that ends the dialogue (221 to a command, or no code at all).
 std::string EndingReplyText(std::string_view step, std::string_view reply);
 

@@ -166,7 +166,9 @@ class SMTP {
     // callbacks are not called. Sent comes once the server has accepted the message (its 250 to
     // the end of data, RFC 5321 section 6.1) and QUIT has been sent; what happens to the
     // connection afterwards is no failure. ErrorSend carries the failure: a server reply of 400 or
-    // more, whole (after the address when it answers RCPT TO), or a text of send_failure_text.h.
+    // more, whole, after its explanation for the common refusals and, when it answers RCPT TO,
+    // after the refused address and the note that the letter went to nobody
+    // (refusal_explanation.h); or a text of send_failure_text.h.
     // StatusChange carries every new step text, each progress text of the greeting wait and the
     // text that says the greeting is still awaited after it.
     // MessageProgress comes while the message goes out after DATA, once for every part the socket
@@ -239,7 +241,8 @@ class SMTP {
     void Quit();
     // The command as the envelope needs it: UTF-8 bytes when SMTPUTF8 is used, else text.
     TypedValue EnvelopeCommand(std::string command) const;
-    // The reply, after the recipient it refuses when it answers an RCPT TO.
+    // The reply explained (refusal_explanation.h), after the recipient it refuses when it
+    // answers an RCPT TO.
     std::string RefusalText() const;
 
     OutgoingMessage Message_;

@@ -1,3 +1,4 @@
+#include "mail_sender/refusal_explanation.h"
 #include "mail_sender/secret_mask.h"
 #include "mail_sender/secure_failure_text.h"
 #include "mail_sender/send_failure_text.h"
@@ -22,7 +23,8 @@ void SMTP::OnReply(const std::string& reply) {
     const double code = ReplyCode(reply);
     // Nothing may answer the message before all of it has gone out (RFC 5321, section 4.1.1.4).
     if (Connection_.DataGoing()) {
-        EndWithError(code >= 400 ? ReplyText_ : EarlyReplyText(FailureStep(), ReplyText_));
+        EndWithError(code >= 400 ? ExplainedRefusal(ReplyText_, Capabilities_.SizeLimit)
+                                 : EarlyReplyText(FailureStep(), ReplyText_));
         return;
     }
     if (code == 250 && Step_ == Step::Identifying && SpeaksEhlo()) {

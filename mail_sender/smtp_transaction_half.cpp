@@ -1,3 +1,4 @@
+#include "mail_sender/refusal_explanation.h"
 #include "mail_sender/send_failure_text.h"
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_commands.h"
@@ -91,14 +92,16 @@ TypedValue SMTP::EnvelopeCommand(std::string command) const {
     return command;
 }
 
-// A refused recipient is named before the server's reply, which often does not say which one.
+// The refusal explained; a refused recipient is named first, since the server's reply often does
+// not say which one.
 std::string SMTP::RefusalText() const {
     const bool answersRecipient =
         (Step_ == Step::SettingSender || Step_ == Step::SettingRecipient) && NextRecipient_ > 0;
-    return answersRecipient
-               ? RecipientRefusedText(Message_.Envelope.Recipients[NextRecipient_ - 1].Typed,
-                                      ReplyText_)
-               : ReplyText_;
+    return ExplainedRefusal(ReplyText_, Capabilities_.SizeLimit,
+                            answersRecipient
+                                ? std::optional<std::string_view>(
+                                      Message_.Envelope.Recipients[NextRecipient_ - 1].Typed)
+                                : std::nullopt);
 }
 
 }  // namespace quillpost

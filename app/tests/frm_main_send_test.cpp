@@ -307,8 +307,10 @@ class FrmMainSendTest : public QObject {
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
         QVERIFY2(watcher.Seen()[0].Text.startsWith(
-                     "Сервер не принял получателя «nobody@mail.test»:\r\n550 "),
+                     "Сервер не принял получателя «nobody@mail.test», поэтому письмо не "
+                     "отправлено никому.\r\n"),
                  qPrintable(watcher.Seen()[0].Text));
+        QVERIFY2(watcher.Seen()[0].Text.contains("\r\n550 "), qPrintable(watcher.Seen()[0].Text));
         QVERIFY(statusOpenAtBox);
         QVERIFY(window.StatusWindow() && window.StatusWindow()->isVisible());
         QVERIFY(!events.isEmpty());

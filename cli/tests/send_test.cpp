@@ -219,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "[1/9] Идентификация\n550-Mailbox unavailable\n550 Go away\n"},
         ScriptedCase{"RefusedGreeting", "S: 554 No service here\n", 1, "554 No service here\n"},
         ScriptedCase{"RefusedMessage", UpToDataThen("S: 552 Too big\n"), 1,
-                     "[8/9] Отправка письма\n552 Too big\n"},
+                     "[8/9] Отправка письма\nПисьмо слишком большое для этого сервера. Уберите "
+                     "или уменьшите вложения.\n552 Too big\n"},
         ScriptedCase{"ClosingReplyBelow400", "S: 220 ready\nC: HELO *\nS: 221 Bye\n", 1,
                      "[1/9] Идентификация\nСервер прервал диалог на шаге «[1/9] Идентификация». "
                      "Ответ сервера: 221 Bye\nСоединение закрыто\n"},

@@ -8,9 +8,26 @@ std::string Status(Step step) {
     return "status: " + std::string(StepText(step));
 }
 
+std::string Explanation(std::string_view reply) {
+    if (reply.starts_with('4')) {
+        return "Сервер временно не может принять письмо. Попробуйте отправить его позже.\r\n";
+    }
+    if (reply.starts_with("550 5.1.1")) {
+        return "Такого почтового ящика нет: проверьте адрес получателя.\r\n";
+    }
+    if (reply.starts_with("535")) {
+        return "Сервер не принял логин или пароль. Проверьте их в настройках сервера.\r\n";
+    }
+    return {};
+}
+
+std::string Refused(std::string_view reply) {
+    return "error: " + Explanation(reply) + std::string(reply);
+}
+
 std::string RecipientRefused(std::string_view address, std::string_view reply) {
-    return "error: Сервер не принял получателя «" + std::string(address) + "»:\r\n" +
-           std::string(reply);
+    return "error: Сервер не принял получателя «" + std::string(address) +
+           "», поэтому письмо не отправлено никому.\r\n" + Explanation(reply) + std::string(reply);
 }
 
 const std::vector<Exchange>& AuthenticatedDialogue() {

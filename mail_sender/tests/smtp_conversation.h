@@ -15,7 +15,14 @@ using Lines = std::vector<std::string>;
 // The log line of a step set through StatusChange.
 std::string Status(Step step);
 
-// ErrorSend for a refused RCPT TO: the address, then the whole reply.
+// The line the component puts before a refusal with this reply, for the codes the conversations
+// use: a temporary failure (4xx), an unknown mailbox (550 5.1.1) and a refused login (535); empty
+// for the others.
+std::string Explanation(std::string_view reply);
+// The event of a refusal, explained.
+std::string Refused(std::string_view reply);
+// The event of a refused recipient: the address and that the letter went to nobody, then the
+// refusal explained.
 std::string RecipientRefused(std::string_view address, std::string_view reply);
 
 struct Conversation {

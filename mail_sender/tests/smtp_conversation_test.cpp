@@ -20,14 +20,15 @@ using testing::AuthenticatedDialogue;
 using testing::AuthenticatedPrefix;
 using testing::Conversation;
 using testing::RecipientRefused;
+using testing::Refused;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::SmtpEventLog;
 using testing::Status;
 using enum Step;
 
-// A refusal in place of each reply of the dialogue: ErrorSend with the whole reply (after the
-// address for a recipient), the connection closed and no QUIT.
+// A refusal in place of each reply of the dialogue: ErrorSend with the whole reply, explained
+// (after the address for a recipient), the connection closed and no QUIT.
 std::vector<Conversation> RefusalAtEachStep() {
     const char* const steps[] = {"greeting", "ehlo",     "auth",      "login", "password",
                                  "sender",   "first_to", "second_to", "data",  "message"};
@@ -41,7 +42,7 @@ std::vector<Conversation> RefusalAtEachStep() {
             const std::string_view recipient = step == 6   ? "first@mail.test"
                                                : step == 7 ? "second@mail.test"
                                                            : "";
-            conversation.events.push_back(recipient.empty() ? "error: " + reply
+            conversation.events.push_back(recipient.empty() ? Refused(reply)
                                                             : RecipientRefused(recipient, reply));
             conversation.events.push_back(Status(Closed));
             conversations.push_back(conversation);
@@ -142,7 +143,7 @@ std::vector<Conversation> Conversations() {
             S: 535 5.7.8 authentication failed
          )",
          .events = {Status(Identifying), Status(Authenticating), Status(SendingLogin),
-                    Status(SendingPassword), "error: 535 5.7.8 authentication failed\r\n",
+                    Status(SendingPassword), Refused("535 5.7.8 authentication failed\r\n"),
                     Status(Closed)},
          .login = " user ",
          .password = "secret"},
@@ -159,7 +160,7 @@ std::vector<Conversation> Conversations() {
             S: 535 c2VjcmV0 is not secret
          )",
          .events = {Status(Identifying), Status(Authenticating), Status(SendingLogin),
-                    Status(SendingPassword), "error: 535 *** is not ***\r\n", Status(Closed)},
+                    Status(SendingPassword), Refused("535 *** is not ***\r\n"), Status(Closed)},
          .login = "user",
          .password = "secret"},
         {.name = "greeting_again_starts_over_with_helo",
@@ -233,7 +234,7 @@ std::vector<Conversation> Conversations() {
             C: MAIL FROM:<sender@mail.test>
             S: 450 try later
          )",
-         .events = {Status(Identifying), Status(SettingSender), "error: 450 try later\r\n",
+         .events = {Status(Identifying), Status(SettingSender), Refused("450 try later\r\n"),
                     Status(Closed)}},
         {.name = "reply_split_inside_its_line",
          .transcript = R"(

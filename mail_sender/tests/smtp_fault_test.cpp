@@ -143,7 +143,9 @@ std::vector<Fault> Faults() {
          "письмо не отправлено. Ответ сервера: 250 queued\r\n",
          0, Peer::Any},
         {"refusal_while_the_message_goes_out", UpTo(4) + "S: 354 go ahead<CRLF>552 too big\n",
-         "error: 552 too big\r\n", 0, Peer::Any},
+         "error: Письмо слишком большое для этого сервера. Уберите или уменьшите вложения.\r\n"
+         "552 too big\r\n",
+         0, Peer::Any},
         {"refusal_and_greeting_in_one_segment_after_helo", UpTo(1) + "S: 554 no<CRLF>220 again\n",
          "error: 554 no\r\n"},
         {"greeting_of_a_mebibyte_without_line_end", "F: 1048576 x\n",

@@ -55,7 +55,7 @@ std::vector<Conversation> PipelinedConversations() {
     // The reply that ends it: after the address when it answers an RCPT TO.
     const auto refused = [](std::string_view address, std::string_view reply) {
         const std::string text = std::string(reply) + "\r\n";
-        return Lines{address.empty() ? "error: " + text : RecipientRefused(address, text),
+        return Lines{address.empty() ? Refused(text) : RecipientRefused(address, text),
                      Status(Closed)};
     };
     return {

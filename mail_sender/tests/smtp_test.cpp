@@ -166,7 +166,8 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
               (Lines{"status: " + std::string(StepText(Step::Identifying)),
                      "status: " + std::string(StepText(Step::SettingSender)),
                      "status: " + std::string(StepText(Step::SettingRecipient)),
-                     "error: Сервер не принял получателя «other@mail.test»:\r\n550 no\r\n",
+                     "error: Сервер не принял получателя «other@mail.test», поэтому письмо не "
+                     "отправлено никому.\r\n550 no\r\n",
                      "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_EQ(log.Progress().size(), 1u);
 }
