@@ -21,6 +21,7 @@
 #include <limits>
 
 #include "app/address_fields.h"
+#include "app/app_password_hint.h"
 #include "app/application_setup.h"
 #include "app/attachment_list.h"
 #include "app/certificate_trust.h"
@@ -362,7 +363,9 @@ void frmMain::SMTP1_ErrorSend(const QString& description) {
         }
         return;
     }
-    ShowMessage(this, QMessageBox::Critical, description);
+    const QString hint = AppPasswordHint(smtp_.ReplyText(), smtp_.MailServer);
+    ShowMessage(this, QMessageBox::Critical,
+                hint.isEmpty() ? description : description + "\n\n" + hint);
 }
 
 void frmMain::SMTP1_StatusChange(const QString& description) {

@@ -14,9 +14,9 @@
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
 
-// What the window says about a letter whose send is stopped: before the end of data nothing was
-// delivered; after it the server may have the letter. Closing the progress window never leaves a
-// send going on unseen.
+// What the window says about a letter that did not go: a refusal explained in Russian; a send
+// stopped before the end of data delivered nothing, after it the server may have the letter.
+// Closing the progress window never leaves a send going on unseen.
 namespace quillpost {
 
 namespace {
@@ -40,6 +40,53 @@ class FrmMainDeliveryTest : public QObject {
 
   private slots:
     void cleanup() { RemoveStoreAndKey(); }
+
+    // The server's refusal comes with the component's Russian explanation before its own words.
+    void aRefusalIsExplainedInRussian_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("535") << "C: MAIL FROM:*"
+                             << "535 5.7.8 Authentication credentials invalid"
+                             << "Сервер не принял логин или пароль.";
+        QTest::newRow("530") << "C: MAIL FROM:*"
+                             << "530 5.7.0 Must issue a STARTTLS command first"
+                             << "Сервер принимает письма только после входа";
+        QTest::newRow("552") << "C: MAIL FROM:*"
+                             << "552 5.3.4 Message size exceeds fixed limit"
+                             << "Письмо слишком большое для этого сервера";
+        QTest::newRow("553") << "C: MAIL FROM:*"
+                             << "553 5.1.3 Bad sender address syntax"
+                             << "Сервер счёл адрес неправильным";
+        QTest::newRow("451") << "C: MAIL FROM:*"
+                             << "451 4.7.1 Greylisting in action"
+                             << "Сервер временно не может принять письмо.";
+        QTest::newRow("550 5.1.1") << "C: RCPT TO:<only@mail.test>"
+                                   << "550 5.1.1 No such user"
+                                   << "Сервер не принял получателя «only@mail.test», поэтому "
+                                      "письмо не отправлено никому.";
+    }
+    void aRefusalIsExplainedInRussian() {
+        QFETCH(QString, step);
+        QFETCH(QString, reply);
+        QFETCH(QString, explanation);
+        std::string script = "S: 220 ready\nC: HELO *\nS: 250 hello\n";
+        if (step.startsWith("C: RCPT")) {
+            script += "C: MAIL FROM:*\nS: 250 ok\n";
+        }
+        script += step.toStdString() + "\nS: " + reply.toStdString() + "\n";
+        testing::ScriptedSmtpServer server(script);
+        frmMain window;
+        MessageBoxWatcher watcher;
+        StartSend(window, server.Port());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        const QString text = watcher.Seen()[0].Text;
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Critical);
+        QVERIFY2(text.startsWith(explanation), qPrintable(text));
+        QVERIFY2(text.contains(reply), qPrintable(text));
+        QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
+        QVERIFY2(server.Matched(), server.Transcript().c_str());
+    }
 
     void anAbortAfterTheEndOfDataSaysTheLetterMayBeDelivered() {
         testing::ScriptedSmtpServer server(kSilentAfterData);
