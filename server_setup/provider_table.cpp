@@ -15,6 +15,7 @@ extern const std::string_view kProvidersText;
 namespace {
 
 constexpr std::size_t kColumns = 7;
+constexpr std::size_t kColumnsWithSizeLimit = 8;
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -37,8 +38,8 @@ std::string Lowercase(std::string text) {
 
 Provider ReadRow(std::string_view line) {
     const std::vector<std::string_view> columns = Split(line, '\t');
-    if (columns.size() != kColumns) {
-        throw std::invalid_argument("expected 7 tab-separated columns");
+    if (columns.size() != kColumns && columns.size() != kColumnsWithSizeLimit) {
+        throw std::invalid_argument("expected 7 tab-separated columns, or 8 with a size limit");
     }
     Provider provider{.Name = std::string(columns[0]),
                       .Domains = {},
@@ -64,6 +65,17 @@ Provider ReadRow(std::string_view line) {
         provider.Server.Security = Security::ImplicitTls;
     } else {
         throw std::invalid_argument("the security is neither STARTTLS nor SSL/TLS");
+    }
+    if (columns.size() == kColumnsWithSizeLimit && !columns[7].empty()) {
+        const std::string_view limit = columns[7];
+        uint64_t megabytes = 0;
+        const auto [limitEnd, limitError] =
+            std::from_chars(limit.data(), limit.data() + limit.size(), megabytes);
+        if (limitError != std::errc() || limitEnd != limit.data() + limit.size() || megabytes < 1 ||
+            megabytes > 1 << 20) {
+            throw std::invalid_argument("the size limit is not a number of megabytes");
+        }
+        provider.SizeLimit = megabytes << 20;
     }
     if (provider.Name.empty() || provider.Domains.empty() || provider.Server.Host.empty()) {
         throw std::invalid_argument("a name, a domain and a host are needed");
@@ -111,6 +123,13 @@ const Provider* FindProvider(std::string_view domain, const std::vector<Provider
         }
     }
     return nullptr;
+}
+
+std::string AppPasswordHint(const Provider& provider) {
+    return provider.Name +
+           " не пускает почтовые программы с обычным паролем от ящика: нужен пароль приложения. "
+           "Создайте его в настройках почты (" +
+           provider.AppPasswordPage + ") и впишите в поле пароля.";
 }
 
 std::string_view AddressDomain(std::string_view address) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +17,17 @@ struct Provider {
     SubmissionServer Server;
     std::string AppPasswordPage;  // where the provider explains app passwords
     std::string Source;           // where the row was taken from
+    // The largest total of attached files a letter may carry, in bytes, as the provider's help
+    // states it (in megabytes of 1024 × 1024 bytes); nullopt when not known.
+    std::optional<uint64_t> SizeLimit = std::nullopt;
 
     bool operator==(const Provider&) const = default;
 };
 
 // Reads a table in the format of providers.tsv: one provider a line, seven tab-separated
 // columns (name, space-separated domains, host, port, "STARTTLS" or "SSL/TLS", app-password
-// page, source); empty lines and lines starting with "#" are skipped. Throws
+// page, source) and an optional eighth, the size limit in megabytes (empty when not known);
+// empty lines and lines starting with "#" are skipped. Throws
 // std::invalid_argument naming the line when a row is malformed.
 std::vector<Provider> ReadProviderTable(std::string_view text);
 
@@ -32,6 +38,10 @@ const std::vector<Provider>& KnownProviders();
 // "Yandex.RU" finds Yandex); nullptr when none does or the domain is not a valid name.
 const Provider* FindProvider(std::string_view domain,
                              const std::vector<Provider>& table = KnownProviders());
+
+// What the user is told when the provider refuses the login (535): such providers take a password
+// made for the program, not the account's own.
+std::string AppPasswordHint(const Provider& provider);
 
 // What follows the last "@" of the address; empty when there is none.
 std::string_view AddressDomain(std::string_view address);

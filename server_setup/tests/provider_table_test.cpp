@@ -93,6 +93,35 @@ TEST(ProviderTableTest, MalformedRowsAreRefusedWithTheirLine) {
     }
 }
 
+TEST(ProviderTableTest, SizeLimitColumnIsOptionalAndInMegabytes) {
+    const auto table = ReadProviderTable(
+        "A\ta.test\tsmtp.a.test\t465\tSSL/TLS\thttps://p\thttps://s\t25\n"
+        "B\tb.test\tsmtp.b.test\t465\tSSL/TLS\thttps://p\thttps://s\t\n"
+        "C\tc.test\tsmtp.c.test\t465\tSSL/TLS\thttps://p\thttps://s\n");
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0].SizeLimit, std::optional<uint64_t>(25u << 20));
+    EXPECT_EQ(table[1].SizeLimit, std::nullopt);
+    EXPECT_EQ(table[2].SizeLimit, std::nullopt);
+    for (std::string_view limit : {"0", "25MB", "-1", "2.5", "99999999999"}) {
+        EXPECT_THROW(
+            ReadProviderTable("A\ta.test\tsmtp.a.test\t465\tSSL/TLS\thttps://p\thttps://s\t" +
+                              std::string(limit)),
+            std::invalid_argument)
+            << limit;
+    }
+    EXPECT_EQ(FindProvider("gmail.com")->SizeLimit, std::optional<uint64_t>(25u << 20));
+    EXPECT_EQ(FindProvider("yandex.ru")->SizeLimit, std::optional<uint64_t>(30u << 20));
+}
+
+TEST(ProviderTableTest, AppPasswordHintNamesTheProviderAndItsPage) {
+    const Provider* yandex = FindProvider("yandex.ru");
+    ASSERT_NE(yandex, nullptr);
+    EXPECT_EQ(AppPasswordHint(*yandex),
+              "Яндекс не пускает почтовые программы с обычным паролем от ящика: нужен пароль "
+              "приложения. Создайте его в настройках почты (" +
+                  yandex->AppPasswordPage + ") и впишите в поле пароля.");
+}
+
 TEST(ProviderTableTest, AddressDomainIsWhatFollowsTheLastAt) {
     EXPECT_EQ(AddressDomain("ivan@yandex.ru"), "yandex.ru");
     EXPECT_EQ(AddressDomain("a@b@пример.рф"), "пример.рф");
