@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,7 +22,6 @@
 #include <limits>
 
 #include "app/address_fields.h"
-#include "app/app_password_hint.h"
 #include "app/application_setup.h"
 #include "app/attachment_list.h"
 #include "app/certificate_trust.h"
@@ -32,9 +32,12 @@
 #include "app/message_box.h"
 #include "app/recent_recipients.h"
 #include "app/recipient_completer.h"
+#include "app/refused_login_hint.h"
 #include "app/send_stop.h"
+#include "app/sent_copy.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
+#include "message/signature.h"
 #include "settings/send_settings.h"
 #include "settings/settings_store.h"
 
@@ -61,7 +64,8 @@ frmMain::frmMain()
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
       ChooseAttachments([](QWidget* owner) { return QFileDialog::getOpenFileNames(owner); }),
-      EndProgram([] { std::_Exit(EXIT_SUCCESS); }) {
+      EndProgram([] { std::_Exit(EXIT_SUCCESS); }),
+      OpenFolder([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     setWindowTitle("Создание письма - Quillpost");
     setFont(ControlFont());
     setWindowIcon(ProgramIcon());
@@ -93,6 +97,8 @@ void frmMain::BuildMenus() {
     mail->menuAction()->setObjectName("mMail");
     QAction* send = mail->addAction("&Отправить", this, &frmMain::mnuSend_Click);
     send->setObjectName("mnuSend");
+    QAction* sent = mail->addAction("Отправл&енные", this, &frmMain::mnuSentFolder_Click);
+    sent->setObjectName("mnuSentFolder");
     QMenu* options = menuBar()->addMenu("&Опции");
     options->menuAction()->setObjectName("mnuOptions");
     QAction* setup = options->addAction("&Настроить сервер", this, &frmMain::mnuServerSetup_Click);
@@ -316,7 +322,9 @@ void frmMain::mnuSend_Click() {
     }
     smtp_.MailPriority = 4 - priority_->currentIndex();
     smtp_.MailSubject = subject_->text().toStdString();
-    smtp_.MailBody = WithCrLf(body_->toPlainText());
+    smtp_.MailBody = BodyWithSignature(
+        WithCrLf(body_->toPlainText()),
+        WithCrLf(QString::fromStdString(read(kSignatureKey).value_or(std::string()))));
     if (const std::optional<QString> refusal =
             AddressRefusal(recipients_->text(), cc_->text(), bcc_->text())) {
         ShowMessage(this, QMessageBox::Critical, *refusal);
@@ -342,6 +350,10 @@ void frmMain::mnuServerSetup_Click() {
     ServerSetup().exec();
 }
 
+void frmMain::mnuSentFolder_Click() {
+    OpenFolder(SentFolderUrl());
+}
+
 void frmMain::SMTP1_Sent() {
     if (status_) {
         // Closed as done, without the question that closing mid-send asks.
@@ -351,7 +363,11 @@ void frmMain::SMTP1_Sent() {
     keptDraft_ = sendingDraft_;
     RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc});
     recentRecipients_->setStringList(RecentRecipients::Load());
+    const std::optional<QString> copyRefusal = KeepSentCopy(smtp_);
     ShowMessage(this, QMessageBox::Question, "OK! Мыло отправлено, проверьте ящик.");
+    if (copyRefusal) {
+        ShowMessage(this, QMessageBox::Warning, *copyRefusal);
+    }
 }
 
 void frmMain::SMTP1_ErrorSend(const QString& description) {
@@ -363,7 +379,7 @@ void frmMain::SMTP1_ErrorSend(const QString& description) {
         }
         return;
     }
-    const QString hint = AppPasswordHint(smtp_.ReplyText(), smtp_.MailServer);
+    const QString hint = RefusedLoginHint(smtp_.ReplyText(), smtp_.MailServer);
     ShowMessage(this, QMessageBox::Critical,
                 hint.isEmpty() ? description : description + "\n\n" + hint);
 }

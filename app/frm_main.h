@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
 class QTimer;
+class QUrl;
 
 namespace quillpost {
 
@@ -42,10 +43,14 @@ class frmMain : public QMainWindow {
     std::function<QStringList(QWidget* owner)> ChooseAttachments;
     // Ends the program; by default at once, without returning. Tests replace it.
     std::function<void()> EndProgram;
+    // Opens a folder in the desktop's file manager; QDesktopServices by default. Tests replace it.
+    std::function<void(const QUrl&)> OpenFolder;
 
     // The send and settings commands, as the menu runs them.
     void mnuSend_Click();
     void mnuServerSetup_Click();
+    // "Отправленные": the sent folder, where a copy of every sent letter is kept.
+    void mnuSentFolder_Click();
 
     // The progress window and the settings dialog while they exist, else nullptr.
     frmStatus* StatusWindow() const { return status_; }

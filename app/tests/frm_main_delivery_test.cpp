@@ -1,4 +1,8 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <optional>
 #include <string>
@@ -11,6 +15,7 @@
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "mail_sender/smtp.h"
+#include "sent_folder/sent_folder.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
 
@@ -86,6 +91,56 @@ class FrmMainDeliveryTest : public QObject {
         QVERIFY2(text.contains(reply), qPrintable(text));
         QVERIFY(QTest::qWaitFor([&] { return server.Done(); }, 5000));
         QVERIFY2(server.Matched(), server.Transcript().c_str());
+    }
+
+    // The copy in "Отправленные" is the letter as the server stored it, with its reply on top;
+    // a letter the server refused leaves nothing there.
+    void aSentLetterIsKeptAsTheServerStoredIt_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("sent") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aSentLetterIsKeptAsTheServerStoredIt() {
+        QFETCH(bool, accepted);
+        const testing::CaptureSmtpServer server(
+            accepted ? testing::CaptureSmtpServer::Recipients::Accept
+                     : testing::CaptureSmtpServer::Recipients::Reject);
+        const QString cur = QString::fromStdString((DefaultSentFolder() / "cur").string());
+        QDir(QString::fromStdString(DefaultSentFolder().string())).removeRecursively();
+        frmMain window;
+        Control<QPlainTextEdit>(window, "Text3")->setPlainText(".a line with a dot\nstrings");
+        MessageBoxWatcher watcher;
+        StartSend(window, server.Port());
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        const QStringList files = QDir(cur).entryList(QDir::Files);
+        if (!accepted) {
+            QVERIFY(files.isEmpty());
+            return;
+        }
+        const std::optional<testing::CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files[0].endsWith(":2,S"));
+        QFile copy(cur + "/" + files[0]);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray kept = copy.readAll();
+        const QByteArray header =
+            QByteArray::fromStdString(ServerReplyHeader(window.SMTP1().DataReply()));
+        QVERIFY2(kept.startsWith(header), kept.left(200).constData());
+        QCOMPARE(kept.mid(header.size()), QByteArray::fromStdString(message->Data));
+        QCOMPARE(copy.permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void theMenuOpensTheSentFolder() {
+        frmMain window;
+        QUrl opened;
+        window.OpenFolder = [&](const QUrl& url) { opened = url; };
+        Control<QAction>(window, "mnuSentFolder")->trigger();
+        QCOMPARE(Control<QAction>(window, "mnuSentFolder")->text().remove('&'),
+                 QString("Отправленные"));
+        QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(DefaultSentFolder().string())));
+        QVERIFY(QDir(opened.toLocalFile()).exists());
     }
 
     void anAbortAfterTheEndOfDataSaysTheLetterMayBeDelivered() {

@@ -1,30 +1,28 @@
 #include <QTest>
 #include <string>
 
-#include "app/app_password_hint.h"
+#include "app/refused_login_hint.h"
+#include "server_setup/provider_table.h"
 
 // The app-password line added to a refused login: only for reply 535 from a listed provider's
-// server, naming the provider and its page.
+// server, and then the provider's own hint.
 namespace quillpost {
 
-class AppPasswordHintTest : public QObject {
+class RefusedLoginHintTest : public QObject {
     Q_OBJECT
 
   private slots:
     void hintFollowsReplyAndServer_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("named");
-        QTest::newRow("535 from Яндекс")
-            << "535 5.7.8 Error: authentication failed"
-            << "smtp.yandex.ru"
-            << "Яндекс принимает здесь не пароль от почтового ящика, а пароль приложения. Как "
-               "его создать: https://yandex.ru/support/id/authorization";
+        QTest::addColumn<QString>("provider");  // the domain of the provider named; empty: none
+        QTest::newRow("535 from Яндекс") << "535 5.7.8 Error: authentication failed"
+                                         << "smtp.yandex.ru"
+                                         << "yandex.ru";
         QTest::newRow("535 from Gmail in capitals, with blanks")
             << "535-5.7.8 Username and Password not accepted"
             << " SMTP.Gmail.com "
-            << "Gmail принимает здесь не пароль от почтового ящика, а пароль приложения. Как его "
-               "создать: https://support.google.com/accounts/answer/185833";
+            << "gmail.com";
         QTest::newRow("535 from an unlisted server") << "535 no"
                                                      << "127.0.0.1"
                                                      << "";
@@ -38,15 +36,20 @@ class AppPasswordHintTest : public QObject {
     void hintFollowsReplyAndServer() {
         QFETCH(QString, reply);
         QFETCH(QString, server);
-        QFETCH(QString, named);
-        const QString hint = AppPasswordHint(reply.toStdString(), server.toStdString());
-        QCOMPARE(hint.left(named.size()), named);
-        QCOMPARE(hint.isEmpty(), named.isEmpty());
+        QFETCH(QString, provider);
+        const QString hint = RefusedLoginHint(reply.toStdString(), server.toStdString());
+        if (provider.isEmpty()) {
+            QCOMPARE(hint, QString());
+        } else {
+            const Provider* listed = FindProvider(provider.toStdString());
+            QVERIFY(listed);
+            QCOMPARE(hint, QString::fromStdString(AppPasswordHint(*listed)));
+        }
     }
 };
 
 }  // namespace quillpost
 
-QTEST_APPLESS_MAIN(quillpost::AppPasswordHintTest)
+QTEST_APPLESS_MAIN(quillpost::RefusedLoginHintTest)
 
-#include "app_password_hint_test.moc"
+#include "refused_login_hint_test.moc"
