@@ -28,6 +28,7 @@
 #include "app/tests/message_box_watcher.h"
 #include "app/tests/widget_test_main.h"
 #include "app/twips.h"
+#include "settings/settings_store.h"
 #include "socket_control/winsock.h"
 #include "test_support/capture_smtp_server.h"
 #include "test_support/scripted_smtp_server.h"
@@ -202,6 +203,23 @@ class FrmMainLetterTest : public QObject {
         QTest::keyClick(completer->popup(), Qt::Key_Down);
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(cc->text(), QString("first@mail.test, Иван Петров <ivan@mail.test>"));
+    }
+
+    // The stored signature goes below the body after the "-- " line; the editor keeps the body.
+    void theSignatureGoesBelowTheBody() {
+        const CaptureSmtpServer server;
+        StoreServer(server.Port());
+        WriteSetting("Signature", "Иван Петров\nООО «Ромашка»");
+        frmMain window;
+        Field(window, "Text1")->setText("only@mail.test");
+        Control<QPlainTextEdit>(window, "Text3")->setPlainText("Добрый день!");
+        MessageBoxWatcher watcher;
+        Send(window);
+        QVERIFY(WaitForMessage(server));
+        QCOMPARE(window.SMTP1().MailBody,
+                 std::string("Добрый день!\r\n-- \r\nИван Петров\r\nООО «Ромашка»"));
+        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(), QString("Добрый день!"));
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
     }
 
     // One recipient refused: nobody gets the letter, and the box names the refused address.
