@@ -30,11 +30,13 @@
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/message_box.h"
+#include "app/question_box.h"
 #include "app/recent_recipients.h"
 #include "app/recipient_completer.h"
 #include "app/refused_login_hint.h"
 #include "app/send_stop.h"
 #include "app/sent_copy.h"
+#include "app/size_limit_check.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
 #include "message/signature.h"
@@ -336,6 +338,11 @@ void frmMain::mnuSend_Click() {
     smtp_.ReadReceipt = readReceipt_->isChecked();
     for (int i = 0; i < attachments_->count(); ++i) {
         smtp_.Attachments.push_back(attachments_->item(i)->text().toStdString());
+    }
+    if (const std::optional<QString> warning =
+            SizeLimitWarning(smtp_.MailServer, TotalSize(attachments_->Paths()));
+        warning && !AskQuestion(this, *warning)) {
+        return;
     }
     // Kept before it goes: a send that fails leaves the letter to try again.
     KeepDraft();

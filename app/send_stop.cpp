@@ -1,18 +1,14 @@
 #include "app/send_stop.h"
 
-#include <QMessageBox>
+#include "app/question_box.h"
 
 namespace quillpost {
 
 bool AskToStopSend(QWidget* owner, bool endOfDataSent) {
-    const QString text =
-        endOfDataSent ? QString(kMayBeDeliveredText) + ".\nПрекратить ожидание ответа сервера?"
-                      : QString("Письмо ещё отправляется. Прервать отправку?");
-    QMessageBox box(QMessageBox::Question, "Quillpost", text, QMessageBox::Yes | QMessageBox::No,
-                    owner);
-    box.setDefaultButton(QMessageBox::No);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return AskQuestion(owner,
+                       endOfDataSent
+                           ? QString(kMayBeDeliveredText) + ".\nПрекратить ожидание ответа сервера?"
+                           : QString("Письмо ещё отправляется. Прервать отправку?"));
 }
 
 }  // namespace quillpost

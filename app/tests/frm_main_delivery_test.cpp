@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <optional>
@@ -16,8 +17,13 @@
 #include "app/tests/widget_test_main.h"
 #include "mail_sender/smtp.h"
 #include "sent_folder/sent_folder.h"
+#include "settings/settings_store.h"
+#include "socket_control/winsock.h"
+#include "socket_service/winsock/resolver_testing_p.h"
 #include "test_support/capture_smtp_server.h"
+#include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
+#include "test_support/temporary_folder.h"
 
 // What the window says about a letter that did not go: a refusal explained in Russian; a send
 // stopped before the end of data delivered nothing, after it the server may have the letter.
@@ -141,6 +147,32 @@ class FrmMainDeliveryTest : public QObject {
                  QString("Отправленные"));
         QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(DefaultSentFolder().string())));
         QVERIFY(QDir(opened.toLocalFile()).exists());
+    }
+
+    // Files over the provider's limit: the user is asked before anything goes up; "Нет" leaves
+    // the letter unsent and nothing connected. The fake DNS server is the only one the resolver
+    // knows, so not even a look-up leaves the machine.
+    void filesOverTheProvidersLimitAreQuestionedBeforeTheUpload() {
+        const testing::FakeDnsServer dns({}, {});
+        QVERIFY(winsock::UseDnsServersForTesting(dns.Address()));
+        const testing::TemporaryFolder folder;
+        QFile large(QString::fromStdString(folder.Write("large.bin", "")));
+        QVERIFY(large.resize(31 << 20));
+        WriteSetting("MailServer", "smtp.yandex.ru");
+        frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        List1(window)->addItem(large.fileName());
+        MessageBoxWatcher watcher;
+        watcher.Press = "&Нет";
+        Send(window);
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Question);
+        QVERIFY2(watcher.Seen()[0].Text.startsWith("Файлы вместе занимают 31,0 МБ, а Яндекс "
+                                                   "принимает письма с вложениями не больше "
+                                                   "30,0 МБ"),
+                 qPrintable(watcher.Seen()[0].Text));
+        QVERIFY(window.StatusWindow() == nullptr);
+        QCOMPARE(window.SMTP1().Winsock1().State(), 0);
     }
 
     void anAbortAfterTheEndOfDataSaysTheLetterMayBeDelivered() {
