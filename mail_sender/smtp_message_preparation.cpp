@@ -64,6 +64,27 @@ std::uintmax_t AttachmentBytes(const std::vector<std::string>& paths) {
     return bytes;
 }
 
+// The one address of a non-blank MailReplyTo as the header carries it (its domain as A-labels) in
+// wire; the error text otherwise.
+std::optional<std::string> ReplyAddress(const std::string& text, std::optional<std::string>& wire) {
+    if (text.find_first_not_of(' ') == std::string::npos) {
+        return std::nullopt;
+    }
+    const AddressList list = ParseAddressList(text);
+    if (list.Error) {
+        return list.Error->Text;
+    }
+    if (list.Entries.size() != 1) {
+        return kOneReplyToText;
+    }
+    try {
+        wire = ToWireAddresses(list.Entries[0].Address, {}).Sender.Wire;
+    } catch (const AddressError& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SMTP::PrepareMessage() {
@@ -81,17 +102,8 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     }
     RecipientList& recipients = std::get<RecipientList>(listed);
     std::optional<std::string> replyTo;
-    if (MailReplyTo.find_first_not_of(' ') != std::string::npos) {
-        std::variant<RecipientList, std::string> reply =
-            ListRecipients(MailFrom, {.To = MailReplyTo, .Cc = {}, .Bcc = {}});
-        if (auto* error = std::get_if<std::string>(&reply)) {
-            return std::move(*error);
-        }
-        const std::vector<Mailbox>& answers = std::get<RecipientList>(reply).To;
-        if (answers.size() != 1) {
-            return kOneReplyToText;
-        }
-        replyTo = answers[0].Address;
+    if (auto error = ReplyAddress(MailReplyTo, replyTo)) {
+        return error;
     }
     for (const std::string& path : Attachments) {
         if (HasLineBreakOrNul(path)) {

@@ -118,6 +118,23 @@ TEST(SmtpRecipientsTest, ReplyToAndReadReceiptGoIntoTheHeaders) {
     EXPECT_EQ(read.ReceiptTo, "sender@mail.test");
 }
 
+TEST(SmtpRecipientsTest, ARefusedCopyStopsTheSendAndSaysTheLetterWentToNobody) {
+    CaptureSmtpServer server(CaptureSmtpServer::Recipients::Reject);
+    SMTP smtp;
+    std::vector<std::string> errors;
+    smtp.Events.ErrorSend = [&](const std::string& text) { errors.push_back(text); };
+    Fill(smtp, server.Port());
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Ended(smtp); }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(
+        errors[0].starts_with("Сервер не принял получателя «ivan@mail.test», поэтому "
+                              "письмо не отправлено никому.\r\n"))
+        << errors[0];
+    EXPECT_NE(errors[0].find("\r\n550 "), std::string::npos) << errors[0];
+    EXPECT_TRUE(server.Messages().empty());
+}
+
 TEST(SmtpRecipientsTest, ABadCopyOrReplyAddressStopsTheSendBeforeConnecting) {
     const struct {
         const char* name;

@@ -97,6 +97,10 @@ TEST(SentFolderTest, AProcessKilledWhileWritingLeavesNoHalfLetterOutsideTmp) {
     const Bytes large(64 << 20, 'x');
     const std::string header = ServerReplyHeader("250 ok\r\n");
     for (int round = 0; round < 5; ++round) {
+        for (const fs::path& left : Files(folder / "tmp")) {
+            fs::remove(left);  // the half letter of the round before
+        }
+        const std::size_t keptBefore = Files(folder / "cur").size();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -108,7 +112,13 @@ TEST(SentFolderTest, AProcessKilledWhileWritingLeavesNoHalfLetterOutsideTmp) {
             std::this_thread::yield();
         }
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::size_t kept = Files(folder / "cur").size();
+        if (kept == keptBefore) {
+            // Killed before the move: what it wrote is in tmp/ alone.
+            EXPECT_FALSE(Files(folder / "tmp").empty());
+        }
         for (const fs::path& file : Files(folder / "cur")) {
             const std::uintmax_t size = fs::file_size(file);
             EXPECT_TRUE(size == header.size() + kLetter.size() ||
