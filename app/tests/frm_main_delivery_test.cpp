@@ -192,13 +192,16 @@ class FrmMainDeliveryTest : public QObject {
     void closingTheProgressWindowMidSendAsks_data() {
         QTest::addColumn<bool>("afterData");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("before the data, stop") << false << "&Да";
-        QTest::newRow("before the data, go on") << false << "&Нет";
-        QTest::newRow("after the data, stop") << true << "&Да";
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("before the data, stop") << false << "&Да" << false;
+        QTest::newRow("before the data, go on") << false << "&Нет" << false;
+        QTest::newRow("after the data, stop") << true << "&Да" << false;
+        QTest::newRow("Escape, go on") << false << "&Нет" << true;
     }
     void closingTheProgressWindowMidSendAsks() {
         QFETCH(bool, afterData);
         QFETCH(QString, answer);
+        QFETCH(bool, escape);
         // A greeting that takes a while, or a server silent after the data.
         testing::ScriptedSmtpServer server(afterData ? kSilentAfterData : "P: 3\n");
         frmMain window;
@@ -208,7 +211,11 @@ class FrmMainDeliveryTest : public QObject {
         }
         MessageBoxWatcher watcher;
         watcher.Press = answer;
-        QVERIFY(window.StatusWindow()->close() == (answer == "&Да"));
+        if (escape) {
+            QTest::keyClick(window.StatusWindow(), Qt::Key_Escape);
+        } else {
+            QVERIFY(window.StatusWindow()->close() == (answer == "&Да"));
+        }
         QCOMPARE(watcher.Seen().size(), 1u);
         QCOMPARE(watcher.Seen()[0].Icon, QMessageBox::Question);
         QCOMPARE(watcher.Seen()[0].Text.startsWith(kMayBeDeliveredText), afterData);

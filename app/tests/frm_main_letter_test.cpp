@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -257,6 +258,19 @@ class FrmMainLetterTest : public QObject {
                  TwipsRect(120, 120, 7935, 2895).topLeft());
         // The line under the menu bar spans the whole width.
         QCOMPARE(window.findChild<MenuBarEdge*>()->width(), window.centralWidget()->width());
+    }
+
+    void theFilesTotalIsShownBesideTheList() {
+        const testing::TemporaryFolder folder;
+        frmMain window;
+        auto* total = Control<QLabel>(window, "LabelTotalSize");
+        QCOMPARE(total->text(), QString());
+        List1(window)->addItems(
+            {QString::fromStdString(folder.Write("a.txt", std::string(1500, 'a'))),
+             QString::fromStdString(folder.Write("b.txt", std::string(2048, 'b')))});
+        QCOMPARE(total->text(), QString("Всего: 3,5 КБ"));
+        List1(window)->clear();
+        QCOMPARE(total->text(), QString());
     }
 
     void ctrlEnterSends() {
