@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
     FillLetter(compose, files);
     Child<QPlainTextEdit>(setup, "TextSignature")
-        ->setPlainText("--\nИван Петров\nООО «Ромашка», +7 495 000-00-00");
+        ->setPlainText("Иван Петров\nООО «Ромашка», +7 495 000-00-00");
     status.SetProgress(100, 100);
     status.Add(quillpost::kMayBeDeliveredText);
     status.SetAbortEnabled(false);
