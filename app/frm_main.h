@@ -30,7 +30,9 @@ class AttachmentList;
 // frmStatus and whose end is reported in a message box; "Прервать" there ends it at once. Closing
 // the window ends the program at once, whatever is in progress. The letter being written is kept
 // as a draft every few seconds while it changes, on close and when the window goes; the next
-// window shows it again. A sent letter is no draft any more; a failed one stays.
+// window shows it again. A sent letter is no draft any more; a failed one stays. The address
+// fields are checked before anything connects; a sent letter's copy goes to the sent folder and
+// its addresses to the recent recipients offered as the user types.
 class frmMain : public QMainWindow {
     Q_OBJECT
 
