@@ -4,7 +4,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
+
+#include "app/file_sizes.h"
 
 namespace quillpost {
 namespace {
@@ -19,11 +23,51 @@ QStringList DroppedFiles(const QMimeData* data) {
     return files;
 }
 
+// Draws the path as the list would and the file's size right-aligned over its end.
+class SizeBesideDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString size = SizeText(FileSize(index.data().toString()));
+        QStyleOptionViewItem path = option;
+        const int sizeWidth = option.fontMetrics.horizontalAdvance(size) + 12;
+        path.rect.setRight(option.rect.right() - sizeWidth);
+        path.textElideMode = Qt::ElideMiddle;
+        QStyledItemDelegate::paint(painter, path, index);
+        painter->save();
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected
+                                                 ? QPalette::HighlightedText
+                                                 : QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          size);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 AttachmentList::AttachmentList(QWidget* parent) : QListWidget(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+    setItemDelegate(new SizeBesideDelegate(this));
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &AttachmentList::Changed);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &AttachmentList::Changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, &AttachmentList::Changed);
+}
+
+// The list empties its model while it goes, after this part of it is gone.
+AttachmentList::~AttachmentList() {
+    model()->disconnect(this);
+}
+
+QStringList AttachmentList::Paths() const {
+    QStringList paths;
+    for (int i = 0; i < count(); ++i) {
+        paths << item(i)->text();
+    }
+    return paths;
 }
 
 void AttachmentList::dragEnterEvent(QDragEnterEvent* event) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "app/ca_file_choice.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kServerField = 1;
 constexpr int kPortField = 2;
 constexpr int kAddressField = 3;
+constexpr int kLoginField = 4;
 constexpr int kPasswordField = 5;
 constexpr int kApply = 2;
 
@@ -58,6 +60,9 @@ constexpr int kProviderTop = 4080;
 constexpr int kProviderStatusTop = 4500;
 constexpr int kProviderStatusHeight = 540;
 constexpr int kProviderBand = 1080;
+// The signature's column right of the frame: left edge and width, in twips.
+constexpr int kSignatureLeft = 5190;
+constexpr int kSignatureColumn = 3840;
 
 // The port as its numeric value written back as a plain number: "25abc" shows "25".
 QString PortAsNumber(const QString& text) {
@@ -69,7 +74,7 @@ QString PortAsNumber(const QString& text) {
 frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     setWindowTitle("Настройка сервера");
     setFont(ControlFont());
-    setFixedSize(TwipsSize(5190, 4770 + kProviderBand));
+    setFixedSize(TwipsSize(5190 + kSignatureColumn, 4770 + kProviderBand));
 
     auto* frame = new QGroupBox("Параметры сервера", this);
     frame->setObjectName("Frame1");
@@ -126,8 +131,41 @@ frmServerSetup::frmServerSetup(QWidget* owner) : QDialog(owner, kDialogFrame) {
     connect(fields_[kAddressField], &QLineEdit::textChanged, providerSetup_,
             [this](const QString& address) { providerSetup_->SetAddress(address); });
 
+    BuildSignature();
     Load();
     providerSetup_->SetAddress(fields_[kAddressField]->text());
+    FollowScreenInTabOrder(providerButton);
+}
+
+void frmServerSetup::BuildSignature() {
+    auto* frame = new QGroupBox("Подпись", this);
+    frame->setObjectName("FrameSignature");
+    frame->setGeometry(TwipsRect(kSignatureLeft, 240, kSignatureColumn - 240, 3495));
+    signature_ = new QPlainTextEdit(frame);
+    signature_->setObjectName("TextSignature");
+    signature_->setGeometry(TwipsRect(240, 480, kSignatureColumn - 720, 2775));
+    signature_->setPlaceholderText("Иван Петров\nООО «Ромашка», +7 495 000-00-00");
+    signature_->setTabChangesFocus(true);
+    connect(signature_, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(-1); });
+}
+
+void frmServerSetup::FollowScreenInTabOrder(QWidget* providerButton) {
+    auto* securityList = findChild<QWidget*>("ComboSecurity");
+    const std::vector<QWidget*> order = {fields_[0],
+                                         fields_[kServerField],
+                                         securityList,
+                                         fields_[kPortField],
+                                         fields_[kAddressField],
+                                         fields_[kLoginField],
+                                         fields_[kPasswordField],
+                                         signature_,
+                                         providerButton,
+                                         buttons_[0],
+                                         buttons_[1],
+                                         buttons_[kApply]};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 QString frmServerSetup::FieldText(int index) const {
@@ -150,6 +188,9 @@ std::optional<std::string> frmServerSetup::ShownText(const std::string& key) con
     if (key == kCaFileKey) {
         return caFile_->Text().toStdString();
     }
+    if (key == kSignatureKey) {
+        return signature_->toPlainText().toStdString();
+    }
     return std::nullopt;
 }
 
@@ -170,6 +211,7 @@ void frmServerSetup::Load() {
     }
     security_->Load(ReadSetting(kSecurityKey, ""));
     caFile_->Load(ReadSetting(kCaFileKey, ""));
+    signature_->setPlainText(QString::fromStdString(ReadSetting(kSignatureKey, "")));
     const StoredPassword password = ReadPassword(FieldText(kPasswordField).toStdString());
     fields_[kPasswordField]->setText(QString::fromStdString(password.Password));
     passwordUnreadable_ = password.Unreadable;
@@ -205,6 +247,8 @@ void frmServerSetup::FillServer(const SubmissionServer& server) {
     fields_[kServerField]->setText(QString::fromStdString(server.Host));
     fields_[kServerField]->setCursorPosition(0);
     fields_[kPortField]->setText(QString::number(server.Port));
+    // Providers take the whole address as the login.
+    fields_[kLoginField]->setText(FieldText(kAddressField).trimmed());
 }
 
 bool frmServerSetup::WriteAllSettings() {
@@ -226,6 +270,7 @@ bool frmServerSetup::WriteAllSettings() {
     try {
         values.emplace_back(kSecurityKey, SecurityText().toStdString());
         values.emplace_back(kCaFileKey, caFile_->Text().toStdString());
+        values.emplace_back(kSignatureKey, signature_->toPlainText().toStdString());
         WriteSettings(values);
         return true;
     } catch (const SettingsStoreError& error) {

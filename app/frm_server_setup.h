@@ -9,6 +9,7 @@
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace quillpost {
@@ -24,8 +25,9 @@ class SecurityChoice;
 // close the dialog (finished() is emitted). A stored password that could not be read shows as an
 // empty field with a warning, and stays stored as it is unless the user types a new one. Below the
 // frame, "Настроить для …" fills server, port and "Шифрование" for the sender address
-// (ProviderSetup). Under "Шифрование", the CA file of encrypted sends (CaFileChoice), written
-// with the six.
+// (ProviderSetup) and the login with that address. Under "Шифрование", the CA file of encrypted
+// sends (CaFileChoice). Right of all that, "Подпись" holds the signature of every letter. Both are
+// stored with the six.
 class frmServerSetup : public QDialog {
     Q_OBJECT
 
@@ -39,7 +41,8 @@ class frmServerSetup : public QDialog {
     // The "Шифрование" choice as stored: its setting text.
     QString SecurityText() const;
     // What the dialog shows for a key of setting_keys.h: the text of its field, or for "Security"
-    // SecurityText, for "CaFile" the CA file; nullopt for a key it does not show.
+    // SecurityText, for "CaFile" the CA file, for "Signature" the signature's text; nullopt for a
+    // key it does not show.
     std::optional<std::string> ShownText(const std::string& key) const;
 
   protected:
@@ -53,9 +56,14 @@ class frmServerSetup : public QDialog {
     // Writes the six fields at once; on failure tells the user and returns false.
     bool WriteAllSettings();
     void FillServer(const SubmissionServer& server);
+    // The signature's frame and field, in a column right of the rest.
+    void BuildSignature();
+    // Tab goes through the controls as they stand on the screen, top to bottom, left to right.
+    void FollowScreenInTabOrder(QWidget* providerButton);
 
     std::array<QLineEdit*, kFieldCount> fields_{};  // Text1(0..5)
     std::array<QPushButton*, 3> buttons_{};  // Command1(0..2): Ok, Отмена, Применить
+    QPlainTextEdit* signature_ = nullptr;
     ProviderSetup* providerSetup_ = nullptr;
     SecurityChoice* security_ = nullptr;
     CaFileChoice* caFile_ = nullptr;

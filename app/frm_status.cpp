@@ -70,4 +70,10 @@ void frmStatus::Add(const QString& line) {
     log_->moveCursor(QTextCursor::Start);
 }
 
+void frmStatus::reject() {
+    if (!MayClose || MayClose()) {
+        QDialog::reject();
+    }
+}
+
 }  // namespace quillpost

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -11,7 +12,8 @@ namespace quillpost {
 
 // The send-progress window: a read-only log, newest entry first, every entry followed by CR LF;
 // above it, the share of the message sent so far and the "Прервать" button, which emits
-// AbortClicked. None of the operations shows the window.
+// AbortClicked. None of the operations shows the window. Closing it, with the close box or
+// Escape, first asks MayClose when set; accept() closes it without asking.
 class frmStatus : public QDialog {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ class frmStatus : public QDialog {
     void Add(const QString& line);
     // The whole log as the entries were added, CR LF included.
     const QString& Text() const { return text_; }
+
+    // Whether the user may close the window now; unset means always.
+    std::function<bool()> MayClose;
+    void reject() override;
 
   signals:
     void AbortClicked();

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Usage: scripts/render-windows.sh [DIR] — renders the three windows and the file dialog to PNG
 # files in DIR (default build/windows) on the offscreen platform, for review. The settings shown are the
-# built-in ones: the store is pointed at an empty temporary folder.
+# built-in ones: the store is pointed at an empty temporary folder. First each window as it opens
+# (the compose window empty, with its placeholders), then in use: the compose window with copies,
+# a blind copy and files with their sizes, made larger; the settings dialog with a signature; the
+# progress window after a send stopped once the end of data had gone out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build

@@ -37,5 +37,7 @@ inline constexpr char kClearPasswordServerKey[] = "ClearPasswordServer";
 // The PEM file of the authorities the compose window's encrypted sends trust; missing or empty:
 // the system's.
 inline constexpr char kCaFileKey[] = "CaFile";
+// The signature put below the body of every letter (empty or missing: none).
+inline constexpr char kSignatureKey[] = "Signature";
 
 }  // namespace quillpost

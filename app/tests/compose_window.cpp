@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/draft_store.h"
+#include "app/recent_recipients.h"
 #include "settings/settings_store.h"
 
 namespace quillpost {
@@ -37,6 +39,8 @@ void RemoveStoreAndKey() {
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                   "/Kestrova.ini");
     QFile::remove(KeyPath());
+    RemoveDraft();
+    QFile::remove(RecentRecipients::Path());
 }
 
 void AttachOnlyALargeFile(frmMain& window, const testing::TemporaryFolder& folder) {

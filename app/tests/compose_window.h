@@ -34,7 +34,8 @@ QPushButton* AbortButton(const frmMain& window);
 // The password key file of the user's data folder.
 QString KeyPath();
 
-// Removes the settings file and the password key, so that each test starts with neither.
+// Removes the settings file, the password key, the draft and the recent recipients, so that each
+// test starts with none.
 void RemoveStoreAndKey();
 
 // The attachment list holds only a 20 MiB file in the folder, so the message takes a while.

@@ -108,12 +108,16 @@ class FrmMainSendTest : public QObject {
         CaptureSmtpServer server;
         StoreServer(server.Port());
         frmMain window;
+        Control<QLineEdit>(window, "Text1")
+            ->setText(
+                "first@localhost.localdomain; second@localhost.localdomain; "
+                "third@localhost.localdomain");
         MessageBoxWatcher watcher;
         Send(window);
         const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
         QVERIFY(message);
         QCOMPARE(message->From, std::string("quillpost@localhost"));
-        // The sample recipients pass the component's "*@*.*" filter, so a first send works.
+        // The placeholder's sample recipients pass the component's "*@*.*" filter.
         QCOMPARE(message->To, (std::vector<std::string>{"first@localhost.localdomain",
                                                         "second@localhost.localdomain",
                                                         "third@localhost.localdomain"}));
@@ -227,6 +231,7 @@ class FrmMainSendTest : public QObject {
         StoreServer(server.Port());
         const testing::TemporaryFolder folder;
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         AttachOnlyALargeFile(window, folder);
         std::vector<int> shown;
         AfterEachProgress(window,
@@ -246,6 +251,7 @@ class FrmMainSendTest : public QObject {
         StoreServer(server.Port());
         const testing::TemporaryFolder folder;
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         AttachOnlyALargeFile(window, folder);
         std::optional<int64_t> sentAtAbort;
         AfterEachProgress(window, [&](int64_t sent, int64_t total) {
@@ -279,9 +285,11 @@ class FrmMainSendTest : public QObject {
     void twoSendsAttachTheSameFilesAgain() {
         CaptureSmtpServer server;
         StoreServer(server.Port());
+        const testing::TemporaryFolder folder;
         frmMain window;
         MessageBoxWatcher watcher;
         Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
+        List1(window)->addItem(QString::fromStdString(folder.Write("listed.txt", "listed")));
         for (int send = 1; send <= 2; ++send) {
             // The next send starts once the previous connection has been closed.
             QVERIFY(QTest::qWaitFor([&] { return window.SMTP1().Winsock1().State() == 0; }, 5000));

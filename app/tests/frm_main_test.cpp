@@ -41,11 +41,9 @@ class FrmMainTest : public QObject {
   private slots:
     void cleanup() { RemoveStoreAndKey(); }
 
-    void loadListsTheDemoFileAndSelectsNormal() {
+    void loadListsNoFileAndSelectsNormal() {
         frmMain window;
-        QCOMPARE(List1(window)->count(), 1);
-        QCOMPARE(List1(window)->item(0)->text(),
-                 QCoreApplication::applicationDirPath() + "/demo_file.jpg");
+        QCOMPARE(List1(window)->count(), 0);
         auto* priority = Control<QComboBox>(window, "Combo1");
         QCOMPARE(priority->count(), 3);
         QCOMPARE(priority->currentIndex(), 1);
@@ -57,26 +55,32 @@ class FrmMainTest : public QObject {
     void windowLooksAsDesigned() {
         frmMain window;
         QCOMPARE(window.windowTitle(), QString("Создание письма - Quillpost"));
-        QCOMPARE(window.centralWidget()->size(), TwipsSize(8175, 5790));
-        QCOMPARE(window.minimumSize(), window.maximumSize());
+        // Two rows below the body for "Копия" and "Скрытая копия".
+        QCOMPARE(window.centralWidget()->size(), TwipsSize(8175, 5790 + 2 * 360));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!window.windowIcon().isNull());
-        QCOMPARE(Control<QLineEdit>(window, "Text1")->text(),
+        // The samples are placeholders: shown grey, never sent.
+        QCOMPARE(Control<QLineEdit>(window, "Text1")->placeholderText(),
                  QString("first@localhost.localdomain; second@localhost.localdomain; "
                          "third@localhost.localdomain"));
+        QCOMPARE(Control<QLineEdit>(window, "Text1")->text(), QString());
         QCOMPARE(Control<QLineEdit>(window, "Text1")->cursorPosition(), 0);
-        QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString("Русская Тема"));
-        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(),
-                 QString("Текст сообщения\n"));
+        QCOMPARE(Control<QLineEdit>(window, "Text2")->placeholderText(), QString("Русская Тема"));
+        QCOMPARE(Control<QLineEdit>(window, "Text2")->text(), QString());
+        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->placeholderText(),
+                 QString("Текст сообщения"));
+        QCOMPARE(Control<QPlainTextEdit>(window, "Text3")->toPlainText(), QString());
         QCOMPARE(Control<QWidget>(window, "Frame2")->geometry(), TwipsRect(120, 120, 7935, 2895));
         QCOMPARE(List1(window)->geometry(), TwipsRect(1200, 1080, 4935, 1230));
         QCOMPARE(Control<QPushButton>(window, "Command2(1)")->text(), QString("Убрать"));
-        QCOMPARE(Control<QAction>(window, "mnuSend")->text(), QString("Отправить"));
-        QCOMPARE(Control<QAction>(window, "mnuServerSetup")->text(), QString("Настроить сервер"));
+        // The menus carry mnemonics: the texts are the same once the "&" is left out.
+        QCOMPARE(Control<QAction>(window, "mnuSend")->text().remove('&'), QString("Отправить"));
+        QCOMPARE(Control<QAction>(window, "mnuServerSetup")->text().remove('&'),
+                 QString("Настроить сервер"));
         QVERIFY(Control<QAction>(window, "mnuSend")->shortcut().isEmpty());
-        const QStringList menus = {window.menuBar()->actions()[0]->text(),
-                                   window.menuBar()->actions()[1]->text()};
+        const QStringList menus = {window.menuBar()->actions()[0]->text().remove('&'),
+                                   window.menuBar()->actions()[1]->text().remove('&')};
         QCOMPARE(menus, QStringList({"Письмо", "Опции"}));
     }
 
@@ -92,17 +96,17 @@ class FrmMainTest : public QObject {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("count");
         QTest::newRow("a file") << "/tmp/letter.txt" << 2;
-        QTest::newRow("the same file again")
-            << QCoreApplication::applicationDirPath() + "/demo_file.jpg" << 2;
+        QTest::newRow("the same file again") << "/tmp/listed.txt" << 2;
         QTest::newRow("cancelled") << "" << 1;
     }
     void addAttachment() {
         QFETCH(QString, chosen);
         QFETCH(int, count);
         frmMain window;
-        window.ChooseAttachment = [&](QWidget* owner) {
+        List1(window)->addItem("/tmp/listed.txt");
+        window.ChooseAttachments = [&](QWidget* owner) {
             [&] { QCOMPARE(owner, &window); }();
-            return chosen;
+            return chosen.isEmpty() ? QStringList() : QStringList{chosen};
         };
         QTest::mouseClick(Control<QPushButton>(window, "Command2(0)"), Qt::LeftButton);
         QCOMPARE(List1(window)->count(), count);
@@ -165,9 +169,9 @@ class FrmMainTest : public QObject {
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(List1(window)->count(), 3);
-        QCOMPARE(List1(window)->item(1)->text(), first);
-        QCOMPARE(List1(window)->item(2)->text(), second);
+        QCOMPARE(List1(window)->count(), 2);
+        QCOMPARE(List1(window)->item(0)->text(), first);
+        QCOMPARE(List1(window)->item(1)->text(), second);
     }
 
     void menusBoxesAndWindowsShareOneFont() {
@@ -208,7 +212,7 @@ class FrmMainTest : public QObject {
         });
         QTest::mouseClick(Control<QPushButton>(window, "Command2(0)"), Qt::LeftButton);
         QCOMPARE(buttons, QStringList({"&Открыть", "Отмена"}));
-        QCOMPARE(List1(window)->count(), 1);
+        QCOMPARE(List1(window)->count(), 0);
     }
 
     void programWritesNoCoreFile() {

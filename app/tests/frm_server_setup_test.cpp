@@ -272,7 +272,8 @@ class FrmServerSetupTest : public QObject {
     void controlsStandWhereDesigned() {
         frmServerSetup dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QString("Настройка сервера"));
-        QCOMPARE(dialog.size(), TwipsSize(5190, 5850));
+        // The signature takes a column right of the rest.
+        QCOMPARE(dialog.size(), TwipsSize(5190 + 3840, 5850));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));

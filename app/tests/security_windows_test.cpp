@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "app/draft_store.h"
 #include "app/frm_main.h"
 #include "app/frm_server_setup.h"
 #include "app/qt_loop_host.h"
@@ -71,6 +72,7 @@ class SecurityWindowsTest : public QObject {
     void cleanup() {
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                       "/Kestrova.ini");
+        RemoveDraft();
     }
 
     void choosingAModeSetsItsPortWhileThePortIsAUsualOne_data() {
@@ -162,6 +164,7 @@ class SecurityWindowsTest : public QObject {
         const CaptureSmtpServer server(ImplicitTls(certificate));
         WriteSetting("MailServer", "127.0.0.1");
         frmMain window;
+        window.findChild<QLineEdit*>("Text1")->setText("only@mail.test");
         // The dialog is modal: set it up from inside, as a user would.
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<frmServerSetup*>(QApplication::activeModalWidget());
@@ -194,9 +197,7 @@ class SecurityWindowsTest : public QObject {
         QCOMPARE(ReadSetting("TrustedCertificate", ""), fingerprint.toStdString());
         QVERIFY(server.Messages().empty());
 
-        QVERIFY(QTest::qWaitFor([&] { return window.SMTP1().Winsock1().State() != sckConnected; }));
-        steps.clear();
-        window.findChild<QAction*>("mnuSend")->trigger();
+        // Trusted, the letter goes again by itself.
         QVERIFY2(QTest::qWaitFor([&] { return watcher.Seen().size() == 2; }, 8000),
                  qPrintable(steps.join(" | ")));
         QCOMPARE(watcher.Seen()[1].Icon, QMessageBox::Question);
@@ -218,6 +219,7 @@ class SecurityWindowsTest : public QObject {
         WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         WriteSetting("TrustedCertificate", trusted);
         frmMain window;
+        window.findChild<QLineEdit*>("Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         window.findChild<QAction*>("mnuSend")->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
@@ -236,6 +238,7 @@ class SecurityWindowsTest : public QObject {
         WriteSetting("MailServerPort", std::to_string(server.Port()));
         WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         frmMain window;
+        window.findChild<QLineEdit*>("Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         window.findChild<QAction*>("mnuSend")->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
@@ -249,6 +252,7 @@ class SecurityWindowsTest : public QObject {
         WriteSetting("MailServerPort", std::to_string(closed.Port()));
         WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         frmMain window;
+        window.findChild<QLineEdit*>("Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         window.findChild<QAction*>("mnuSend")->trigger();
         QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 8000));

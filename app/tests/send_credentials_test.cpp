@@ -63,6 +63,7 @@ class SendCredentialsTest : public QObject {
         CaptureSmtpServer server;
         StoreCredentials(server.Port(), "pa55");
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         watcher.Press = No();
         Send(window);
@@ -83,6 +84,7 @@ class SendCredentialsTest : public QObject {
         CaptureSmtpServer server;
         StoreCredentials(server.Port(), "pa55");
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         watcher.Press = Yes();
         Send(window);
@@ -108,6 +110,7 @@ class SendCredentialsTest : public QObject {
         StoreCredentials(server.Port(), "pa55");
         WriteSetting(kClearPasswordServerKey, "127.0.0.1:" + std::to_string(server.Port() + 1));
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         watcher.Press = No();
         Send(window);
@@ -130,6 +133,7 @@ class SendCredentialsTest : public QObject {
         WriteSetting("Security", std::string(SettingText(Security::None)));
         QVERIFY(QFile::remove(KeyPath()));
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         Send(window);
         QCOMPARE(watcher.Seen().size(), 1u);
@@ -179,6 +183,7 @@ class SendCredentialsTest : public QObject {
         WriteSetting("Security", std::string(SettingText(Security::ImplicitTls)));
         WriteSetting(kCaFileKey, TestCertificates::Get().Authority());
         frmMain window;
+        Control<QLineEdit>(window, "Text1")->setText("only@mail.test");
         MessageBoxWatcher watcher;
         Send(window);
         const std::optional<CaptureSmtpServer::Message> message = WaitForMessage(server);
