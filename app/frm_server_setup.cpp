@@ -156,6 +156,8 @@ void frmServerSetup::FollowScreenInTabOrder(QWidget* providerButton) {
                                          securityList,
                                          fields_[kPortField],
                                          fields_[kAddressField],
+                                         findChild<QWidget*>("TextCaFile"),
+                                         findChild<QWidget*>("CommandCaFile"),
                                          fields_[kLoginField],
                                          fields_[kPasswordField],
                                          signature_,

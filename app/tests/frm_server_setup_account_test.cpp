@@ -35,10 +35,10 @@ class FrmServerSetupAccountTest : public QObject {
     // Top to bottom, left to right, "Шифрование" before the port beside it.
     void tabFollowsTheScreen() {
         frmServerSetup dialog(nullptr);
-        const QStringList expected = {"Text1(0)",    "Text1(1)",      "ComboSecurity",
-                                      "Text1(2)",    "Text1(3)",      "Text1(4)",
-                                      "Text1(5)",    "TextSignature", "cmdProvider",
-                                      "Command1(0)", "Command1(1)",   "Command1(2)"};
+        const QStringList expected = {
+            "Text1(0)",    "Text1(1)",      "ComboSecurity", "Text1(2)",   "Text1(3)",
+            "TextCaFile",  "CommandCaFile", "Text1(4)",      "Text1(5)",   "TextSignature",
+            "cmdProvider", "Command1(0)",   "Command1(1)",   "Command1(2)"};
         QStringList order;
         QWidget* widget = Named(dialog, expected.front());
         for (int i = 0; i < expected.size(); ++i) {
