@@ -27,6 +27,43 @@ std::string SystemErrorText(int error) {
             return "ошибка ввода-вывода";
         case EINVAL:
             return "файл повреждён";
+        case EEXIST:
+            return "файл с таким именем уже есть";
+        case EBUSY:
+        case ETXTBSY:
+            return "файл занят";
+        case ENAMETOOLONG:
+            return "слишком длинное имя файла";
+        case EMFILE:
+        case ENFILE:
+            return "открыто слишком много файлов";
+        case ENOMEM:
+            return "не хватает памяти";
+        case EFBIG:
+            return "файл слишком велик";
+        case EMLINK:
+            return "в папке слишком много ссылок";
+        case EXDEV:
+            return "файлы на разных файловых системах";
+        case ENOTEMPTY:
+            return "папка не пуста";
+        case ENOLCK:
+            return "не удалось занять файл";
+        case EINTR:
+            return "операция прервана";
+        case EAGAIN:
+            return "ресурс временно недоступен";
+        case EBADF:
+        case EFAULT:
+        case EOVERFLOW:
+            return "внутренняя ошибка чтения или записи файла";
+        case ENXIO:
+        case ENODEV:
+            return "устройство недоступно";
+        case ESTALE:
+            return "файл на сетевом диске больше не доступен";
+        case ENOTSUP:
+            return "файловая система не поддерживает операцию";
         default:
             return "системная ошибка " + std::to_string(error);
     }
