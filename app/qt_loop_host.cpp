@@ -6,12 +6,6 @@
 
 namespace quillpost {
 
-QtLoopHost::QtLoopHost() : notifier_(platform::PollDescriptor(), QSocketNotifier::Read) {
-    QObject::connect(&notifier_, &QSocketNotifier::activated,
-                     [] { platform::DispatchPendingMessages(); });
-    platform::SetHostEvents(this);
-}
-
 QtLoopHost::~QtLoopHost() {
     platform::SetHostEvents(nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSocketNotifier>
+#include <QObject>
 #include <chrono>
+#include <memory>
 
 #include "socket_service/loop/message_loop.h"
 
@@ -10,10 +11,11 @@ class QEventLoop;
 namespace quillpost {
 
 // Lets the socket service's loop and Qt's event loop run as one on the user-interface thread:
-// socket notifications are dispatched whenever the loop's descriptor becomes readable while Qt's
-// loop runs, and the service's own waits (the greeting wait) run Qt's events meanwhile, so the
-// windows stay live. Registers itself on construction and unregisters on destruction; create it
-// after the QApplication, one per thread.
+// socket notifications are dispatched while Qt's loop runs (on Linux whenever the loop's
+// descriptor becomes readable; on Windows Qt's dispatcher pumps the thread's one message queue,
+// which holds them), and the service's own waits (the greeting wait) run Qt's events meanwhile,
+// so the windows stay live. Registers itself on construction and unregisters on destruction;
+// create it after the QApplication, one per thread.
 class QtLoopHost : public platform::HostEvents {
   public:
     QtLoopHost();
@@ -27,8 +29,8 @@ class QtLoopHost : public platform::HostEvents {
     void Wake() override;
 
   private:
-    QSocketNotifier notifier_;
-    QEventLoop* waiting_ = nullptr;  // the innermost WaitFor in progress
+    std::unique_ptr<QObject> notifier_;  // Linux: watches the loop's descriptor
+    QEventLoop* waiting_ = nullptr;      // the innermost WaitFor in progress
 };
 
 }  // namespace quillpost

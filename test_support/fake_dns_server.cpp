@@ -1,15 +1,10 @@
 #include "test_support/fake_dns_server.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 
-#include "test_support/loopback_address.h"
+#include "test_support/peer_socket.h"
 
 namespace quillpost::testing {
 namespace {
@@ -75,20 +70,18 @@ std::optional<std::pair<std::string, std::size_t>> ReadQuestion(const std::strin
 FakeDnsServer::FakeDnsServer(std::map<std::string, std::vector<uint32_t>> answers,
                              std::map<std::string, std::vector<FakeServiceRecord>> services)
     : answers_(std::move(answers)), services_(std::move(services)) {
-    socket_ = socket(AF_INET, SOCK_DGRAM, 0);
-    const sockaddr_in address = LoopbackAddress(0);
-    if (socket_ < 0 ||
-        bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    socket_ = peer::OpenBound(peer::Kind::Datagram);
+    if (socket_ < 0) {
         throw std::runtime_error("fake DNS server");
     }
-    port_ = BoundPort(socket_);
+    port_ = peer::LocalPort(socket_);
     thread_ = std::thread([this] { Serve(); });
 }
 
 FakeDnsServer::~FakeDnsServer() {
     stop_ = true;
     thread_.join();
-    close(socket_);
+    peer::Close(socket_);
 }
 
 std::string FakeDnsServer::Address() const {
@@ -96,24 +89,20 @@ std::string FakeDnsServer::Address() const {
 }
 
 void FakeDnsServer::Serve() {
-    pollfd ready{socket_, POLLIN, 0};
     char buffer[512];
     while (!stop_) {
-        if (poll(&ready, 1, 20) <= 0) {
+        if (!peer::WaitReadable(socket_, 20)) {
             continue;
         }
-        sockaddr_in client{};
-        socklen_t length = sizeof client;
-        const ssize_t n = recvfrom(socket_, buffer, sizeof buffer, 0,
-                                   reinterpret_cast<sockaddr*>(&client), &length);
-        if (n < static_cast<ssize_t>(kHeaderSize)) {
+        peer::Address client;
+        const long n = peer::ReceiveFrom(socket_, buffer, sizeof buffer, client);
+        if (n < static_cast<long>(kHeaderSize)) {
             continue;
         }
         ++queries_;
         const std::string reply = Answer(std::string(buffer, static_cast<size_t>(n)));
         if (!reply.empty()) {
-            sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&client),
-                   length);
+            peer::SendTo(socket_, reply.data(), reply.size(), client);
         }
     }
 }

@@ -1,14 +1,9 @@
 #include "test_support/loopback_connection.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 #include <utility>
 
-#include "test_support/loopback_address.h"
+#include "test_support/peer_socket.h"
 
 namespace quillpost::testing {
 namespace {
@@ -16,8 +11,7 @@ namespace {
 constexpr int kWaitMs = 5000;
 
 bool WaitReadable(int descriptor, int milliseconds = kWaitMs) {
-    pollfd ready{descriptor, POLLIN, 0};
-    return poll(&ready, 1, milliseconds) == 1;
+    return peer::WaitReadable(descriptor, milliseconds);
 }
 
 }  // namespace
@@ -38,11 +32,8 @@ LoopbackConnection& LoopbackConnection::operator=(LoopbackConnection&& other) no
 }
 
 LoopbackConnection LoopbackConnection::Connect(uint16_t port) {
-    LoopbackConnection connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = LoopbackAddress(port);
-    if (connection.descriptor_ < 0 ||
-        connect(connection.descriptor_, reinterpret_cast<const sockaddr*>(&address),
-                sizeof address) != 0) {
+    LoopbackConnection connection(peer::ConnectTo(port));
+    if (connection.descriptor_ < 0) {
         throw std::runtime_error("cannot connect to 127.0.0.1");
     }
     return connection;
@@ -51,7 +42,7 @@ LoopbackConnection LoopbackConnection::Connect(uint16_t port) {
 void LoopbackConnection::Send(const std::string& bytes) const {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(descriptor_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const long n = peer::Send(descriptor_, bytes.data() + sent, bytes.size() - sent);
         if (n <= 0) {
             throw std::runtime_error("send");
         }
@@ -63,7 +54,7 @@ std::string LoopbackConnection::Receive(std::size_t count) const {
     std::string bytes(count, '\0');
     std::size_t received = 0;
     while (received < count && WaitReadable(descriptor_)) {
-        const ssize_t n = recv(descriptor_, bytes.data() + received, count - received, 0);
+        const long n = peer::Receive(descriptor_, bytes.data() + received, count - received);
         if (n <= 0) {
             break;
         }
@@ -77,7 +68,7 @@ std::string LoopbackConnection::ReceiveAvailable() const {
     std::string bytes;
     char buffer[65536];
     for (int wait = 1000; WaitReadable(descriptor_, wait); wait = 0) {
-        const ssize_t n = recv(descriptor_, buffer, sizeof buffer, 0);
+        const long n = peer::Receive(descriptor_, buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
@@ -89,7 +80,7 @@ std::string LoopbackConnection::ReceiveAvailable() const {
 bool LoopbackConnection::WaitForEnd() const {
     char scratch[4096];
     while (WaitReadable(descriptor_)) {
-        const ssize_t n = recv(descriptor_, scratch, sizeof scratch, 0);
+        const long n = peer::Receive(descriptor_, scratch, sizeof scratch);
         if (n == 0) {
             return true;
         }
@@ -101,18 +92,17 @@ bool LoopbackConnection::WaitForEnd() const {
 }
 
 void LoopbackConnection::ShutdownSending() const {
-    shutdown(descriptor_, SHUT_WR);
+    peer::ShutdownSending(descriptor_);
 }
 
 void LoopbackConnection::CloseWithReset() {
-    const linger abort{1, 0};
-    setsockopt(descriptor_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    peer::SetAbortiveClose(descriptor_);
     Close();
 }
 
 void LoopbackConnection::Close() {
     if (descriptor_ >= 0) {
-        close(std::exchange(descriptor_, -1));
+        peer::Close(std::exchange(descriptor_, -1));
     }
 }
 

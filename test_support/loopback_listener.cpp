@@ -1,12 +1,8 @@
 #include "test_support/loopback_listener.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
-#include "test_support/loopback_address.h"
+#include "test_support/peer_socket.h"
 
 namespace quillpost::testing {
 namespace {
@@ -15,28 +11,31 @@ constexpr int kAcceptWaitMs = 5000;
 
 }  // namespace
 
-LoopbackListener::LoopbackListener(int receiveBuffer) : descriptor_(BoundLoopbackSocket()) {
+LoopbackListener::LoopbackListener(int receiveBuffer)
+    : descriptor_(peer::OpenBound(peer::Kind::Stream)) {
+    if (descriptor_ < 0) {
+        throw std::runtime_error("cannot bind a socket to 127.0.0.1");
+    }
     if (receiveBuffer > 0) {
         // Set before listening so that accepted connections start with the small window.
-        setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        peer::SetReceiveBuffer(descriptor_, receiveBuffer);
     }
-    if (listen(descriptor_, 16) != 0) {
-        close(descriptor_);
+    if (!peer::Listen(descriptor_, 16)) {
+        peer::Close(descriptor_);
         throw std::runtime_error("listen");
     }
-    port_ = BoundPort(descriptor_);
+    port_ = peer::LocalPort(descriptor_);
 }
 
 LoopbackListener::~LoopbackListener() {
-    close(descriptor_);
+    peer::Close(descriptor_);
 }
 
 LoopbackConnection LoopbackListener::Accept() const {
-    pollfd ready{descriptor_, POLLIN, 0};
-    if (poll(&ready, 1, kAcceptWaitMs) != 1) {
+    if (!peer::WaitReadable(descriptor_, kAcceptWaitMs)) {
         throw std::runtime_error("no connection came");
     }
-    const int connection = accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int connection = peer::Accept(descriptor_);
     if (connection < 0) {
         throw std::runtime_error("accept");
     }

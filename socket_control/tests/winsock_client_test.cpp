@@ -16,6 +16,7 @@
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/closed_port.h"
 #include "test_support/fake_dns_server.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost {
 namespace {
@@ -388,6 +389,7 @@ struct RaisedCase {
     int32_t number;
     const char* description;
     const char* source;
+    const char* wineDiffers = nullptr;  // why the row needs a real Windows run
 };
 
 void PrintTo(const RaisedCase& row, std::ostream* out) {
@@ -397,6 +399,9 @@ void PrintTo(const RaisedCase& row, std::ostream* out) {
 class WinsockRaises : public ::testing::TestWithParam<RaisedCase> {};
 
 TEST_P(WinsockRaises, NumberDescriptionAndSource) {
+    if (GetParam().wineDiffers != nullptr && testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: " << GetParam().wineDiffers;
+    }
     Winsock control;
     try {
         GetParam().act(control);
@@ -423,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      c.Bind(port, address);
                                      c.SendData(std::string("x"));
                                  },
-                                 winsock::kWSAENOTCONN, "", "CSocket.SendData"},
+                                 winsock::kWSAENOTCONN, "", "CSocket.SendData",
+                                 "wine gives WSAECONNRESET for a send on a TCP socket that never "
+                                 "connected"},
                       RaisedCase{"ConnectWithoutHost", [](Winsock& c) { c.Connect(); },
                                  winsock::kWSAEADDRNOTAVAIL, "", "CSocket.Connect"},
                       RaisedCase{"ConnectPortAbove65535",

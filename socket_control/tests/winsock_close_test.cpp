@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
 #include "test_support/loopback_listener.h"
+#include "test_support/under_wine.h"
 
 // However the peer ends the connection, the control ends with its socket destroyed and exactly
 // one OnClose or Error.
@@ -29,6 +28,7 @@ using testing::PumpFor;
 using testing::WinsockEventLog;
 
 constexpr const char* kReset = "Error 10054 source=''";
+constexpr const char* kWineReset = "wine gives FD_CLOSE with error 0 and recv 0 after a reset";
 
 // Runs `action` from the loop, ahead of every notification collected in the same pass.
 class BeforeNextNotifications {
@@ -50,7 +50,7 @@ class BeforeNextNotifications {
 };
 
 void LetTheLoopbackDeliver() {
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
 }
 
 struct CloseFault {
@@ -60,6 +60,7 @@ struct CloseFault {
     std::function<void(LoopbackConnection& peer, std::optional<BeforeNextNotifications>& later)>
         fault;
     const char* end;
+    const char* wineDiffers = nullptr;  // why the row needs a real Windows run
 };
 
 void PrintTo(const CloseFault& fault, std::ostream* out) {
@@ -74,6 +75,9 @@ class WinsockCloseFault : public ConnectedControl,
 };
 
 TEST_P(WinsockCloseFault, EndsOnceWithTheSocketDestroyed) {
+    if (GetParam().wineDiffers != nullptr && testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: " << GetParam().wineDiffers;
+    }
     if (GetParam().sendWaiting) {
         control_.SendData(Bytes(8 << 20, 0x5A));
         ASSERT_NE(log_.Lines().back(), "SendProgress 8388608 0") << "the send must still wait";
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseFault{"Close", false, [](LoopbackConnection& peer, auto&) { peer.Close(); },
                    "OnClose"},
         CloseFault{"Reset", false, [](LoopbackConnection& peer, auto&) { peer.CloseWithReset(); },
-                   kReset},
+                   kReset, kWineReset},
         CloseFault{"HalfCloseWhileASendWaits", true,
                    [](LoopbackConnection& peer, auto&) { peer.ShutdownSending(); }, "OnClose"},
         CloseFault{"ResetWhileASendWaits", true,
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                            LetTheLoopbackDeliver();
                        });
                    },
-                   kReset}),
+                   kReset, kWineReset}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The handler answers the last reply after the peer has reset: its send meets the reset, and the

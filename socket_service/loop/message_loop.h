@@ -9,7 +9,8 @@
 
 // The small window-system layer the socket service runs on: one message queue per thread, message
 // ids registered by name, hidden windows with a replaceable window procedure, and posting. Every
-// call acts on the calling thread's queue; a window belongs to the thread that created it.
+// call acts on the calling thread's queue; a window belongs to the thread that created it. On
+// Windows these are the thread's Win32 queue and message-only windows; on Linux an emulation.
 namespace quillpost::platform {
 
 using WindowHandle = uint32_t;  // 0 means no window
@@ -21,8 +22,8 @@ using WindowProcedure = std::function<intptr_t(WindowHandle, MessageId, WParam, 
 // The same name gives the same id for the life of the process; ids of different names differ.
 MessageId RegisterNamedMessage(std::string_view name);
 
-// A hidden window of the given class and title whose procedure does nothing and returns 0;
-// 0 when it cannot be made.
+// A hidden window of the given class and title whose procedure does nothing and returns 0 (on
+// Windows the default window procedure's answer); 0 when it cannot be made.
 WindowHandle CreateHiddenWindow(std::string_view className, std::string_view title);
 
 // Whether the window exists on the calling thread.
@@ -32,7 +33,8 @@ bool IsWindow(WindowHandle window);
 std::string WindowClassName(WindowHandle window);
 std::string WindowTitle(WindowHandle window);
 
-// Installs a new procedure and returns the one it replaces (subclassing).
+// Installs a new procedure and returns the one it replaces (subclassing; on Windows the first
+// replacement installs the loop's procedure with SetWindowLongPtr).
 WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure);
 
 // Destroys the window; messages still queued for it are dropped when their turn comes.
@@ -66,13 +68,15 @@ class HostEvents {
 // Lets ProcessPendingMessages and RunUntil also run the host's events. nullptr removes the host.
 void SetHostEvents(HostEvents* host);
 
-// A descriptor that becomes readable whenever the loop has work (a posted message, a socket or
-// look-up event, a timer whose time is up). A host watches it and then calls
-// DispatchPendingMessages.
+// Linux: a descriptor that becomes readable whenever the loop has work (a posted message, a socket
+// or look-up event, a timer whose time is up). A host watches it and then calls
+// DispatchPendingMessages. Windows has none: a host that pumps the thread's queue delivers the
+// loop's messages, and its timers through a WM_TIMER of the loop's own window.
 int PollDescriptor();
 
 // Turns ready socket and look-up events into queued messages and dispatches every queued message,
-// without waiting and without running the host's events.
+// without waiting and without running the host's events (on Windows the thread has one queue, so
+// the host's window messages waiting in it are dispatched too).
 void DispatchPendingMessages();
 
 // Processes every pending message of the thread, the host's events included ("DoEvents").

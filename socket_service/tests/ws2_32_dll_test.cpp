@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "common/error_record.h"
 #include "socket_service/module_state_p.h"
+#include "socket_service/tests/platform_datagram_size.h"
 #include "socket_service/tests/recording_sink.h"
 #include "socket_service/ws2_32_dll.h"
 #include "test_support/loopback_listener.h"
@@ -54,8 +54,8 @@ class Ws2_32DllTest : public ::testing::Test {
 };
 
 TEST_F(Ws2_32DllTest, SecondStartReturnsTheSavedDatagramSize) {
-    EXPECT_EQ(InitWinsockService(), 65507);
-    EXPECT_EQ(InitWinsockService(), 65507);
+    EXPECT_EQ(InitWinsockService(), testing::kPlatformMaxDatagram);
+    EXPECT_EQ(InitWinsockService(), testing::kPlatformMaxDatagram);
 }
 
 TEST_F(Ws2_32DllTest, MessagesAreNamedAfterTheExecutable) {
@@ -211,10 +211,11 @@ TEST_F(Ws2_32DllTest, RealNotificationsReachTheOwnerAndStopWithTheSocket) {
     EXPECT_EQ(sink_->SocketEvents, (std::vector<Event>{{16, 0}, {2, 0}}));
 
     sink_->SocketEvents.clear();
-    server.Send("tail");
     auto next = std::make_shared<RecordingSink>();
     winsock::SOCKET reused = winsock::kInvalidSocket;
+    // Posted before the data is sent: the platform posts the read as the data arrives.
     ASSERT_TRUE(platform::PostWindowMessage(WindowHandle(), 0x0400, 0, 0));
+    server.Send("tail");
     detail::Module().PrevWindowProc = [&](platform::WindowHandle, platform::MessageId m,
                                           platform::WParam, platform::LParam) -> intptr_t {
         if (m == 0x0400) {  // ahead of the read notification in the same pass
@@ -225,7 +226,7 @@ TEST_F(Ws2_32DllTest, RealNotificationsReachTheOwnerAndStopWithTheSocket) {
         return 0;
     };
     Forget(s);
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
     Settle();
     EXPECT_TRUE(sink_->SocketEvents.empty());
     EXPECT_TRUE(next->SocketEvents.empty());

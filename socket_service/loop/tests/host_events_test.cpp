@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include "socket_service/loop/message_loop.h"
+#include "socket_service/loop/tests/host_pump.h"
 
 namespace quillpost::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A host like the Qt one: it watches PollDescriptor() and dispatches when it is readable, the
-// way a socket notifier does, and returns from WaitFor when woken.
+// A host like the Qt one: it waits for the loop's work and delivers it the way Qt's loop does
+// (HostPumpOnce), and returns from WaitFor when woken.
 class FakeHost : public HostEvents {
   public:
     void ProcessPending() override {
@@ -28,11 +28,8 @@ class FakeHost : public HostEvents {
         if (DuringWait) {
             DuringWait();
         }
-        pollfd ready{PollDescriptor(), POLLIN, 0};
-        if (poll(&ready, 1, static_cast<int>(timeout.count())) > 0) {
-            DispatchPendingMessages();
-        }
-        EXPECT_TRUE(woken_ || ready.revents == 0) << "a dispatch inside RunUntil wakes the wait";
+        const bool delivered = HostPumpOnce(timeout);
+        EXPECT_TRUE(woken_ || !delivered) << "a dispatch inside RunUntil wakes the wait";
     }
 
     void Wake() override { woken_ = true; }
@@ -143,17 +140,6 @@ TEST(MessageLoopTest, SetWindowProcReturnsTheReplacedProcedure) {
     EXPECT_EQ(original(window, 1, 2, 3), 0) << "a new window's procedure does nothing";
     const WindowProcedure replaced = SetWindowProc(window, original);
     EXPECT_EQ(replaced(window, 1, 2, 3), 1);
-    DestroyWindow(window);
-}
-
-TEST(MessageLoopTest, PollDescriptorIsReadableWhileMessagesWait) {
-    const WindowHandle window = CreateHiddenWindow("STATIC", "poll");
-    pollfd ready{PollDescriptor(), POLLIN, 0};
-    EXPECT_EQ(poll(&ready, 1, 0), 0);
-    ASSERT_TRUE(PostWindowMessage(window, 0x700, 0, 0));
-    EXPECT_EQ(poll(&ready, 1, 0), 1);
-    DispatchPendingMessages();
-    EXPECT_EQ(poll(&ready, 1, 0), 0);
     DestroyWindow(window);
 }
 

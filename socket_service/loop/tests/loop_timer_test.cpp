@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <memory>
 #include <vector>
@@ -97,19 +96,6 @@ TEST(LoopTimerTest, TheLoopsWaitEndsAtTheNearestDeadline) {
     far.Start(1h);
     near.Start(20ms);
     EXPECT_TRUE(RunUntil([&] { return fired; }, 1h));
-}
-
-// A host that waits in a loop of its own, as the windows do, hears of the time being up through
-// the descriptor it watches (which may also wake it early), and never has to wait out the minute.
-TEST(LoopTimerTest, PollDescriptorBecomesReadableWhenATimeIsUp) {
-    bool fired = false;
-    LoopTimer timer([&] { fired = true; });
-    timer.Start(20ms);
-    pollfd ready{PollDescriptor(), POLLIN, 0};
-    while (!fired) {
-        ASSERT_EQ(poll(&ready, 1, 60'000), 1);
-        DispatchPendingMessages();
-    }
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "socket_service/winsock/tests/async_select_fixture.h"
 #include "test_support/thread_cpu_time.h"
+#include "test_support/under_wine.h"
 
 // Notifications when the connection or the program misbehaves: resets that the owner's own calls
 // meet first, messages about a socket that has gone, sockets shut down for good.
@@ -18,7 +18,7 @@ namespace {
 using testing::ThreadCpuTime;
 
 void LetTheLoopbackDeliver() {
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
 }
 
 // What the owner does after the peer's reset, before the loop has looked at the socket.
@@ -36,6 +36,10 @@ class AsyncSelectResetMetFirst : public AsyncSelectTest,
                                  public ::testing::WithParamInterface<ResetMetFirst> {};
 
 TEST_P(AsyncSelectResetMetFirst, CloseCarriesTheResetAndReceivesKeepFailing) {
+    if (testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: wine gives FD_CLOSE with error 0 and recv 0 "
+                        "after a reset";
+    }
     const LoopbackListener listener;
     auto [s, peer] = ConnectedPair(listener);
     GetParam().act(s, peer);

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "socket_service/winsock/tests/async_select_fixture.h"
 #include "test_support/closed_port.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost::winsock {
 namespace {
@@ -193,6 +193,10 @@ TEST_F(AsyncSelectTest, GracefulCloseComesOnceAfterTheData) {
 }
 
 TEST_F(AsyncSelectTest, ResetIsToldFromGracefulClose) {
+    if (testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: wine gives FD_CLOSE with error 0 and recv 0 "
+                        "after a reset";
+    }
     const LoopbackListener listener;
     auto [s, server] = ConnectedPair(listener);
     server.CloseWithReset();
@@ -233,7 +237,7 @@ TEST_F(AsyncSelectTest, ClosingASocketDropsItsQueuedNotifications) {
     });
     ASSERT_TRUE(platform::PostWindowMessage(window_, kMessage + 1, 0, 0));
     server.Send("late");
-    usleep(20000);
+    std::this_thread::sleep_for(20ms);
     Settle();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(seen_.empty());

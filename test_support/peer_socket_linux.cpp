@@ -1,0 +1,106 @@
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "test_support/peer_socket.h"
+
+namespace quillpost::testing::peer {
+namespace {
+
+sockaddr_in Native(const Address& address) {
+    sockaddr_in native{};
+    native.sin_family = AF_INET;
+    native.sin_port = address.Port;
+    native.sin_addr.s_addr = address.Host;
+    return native;
+}
+
+Address Loopback(uint16_t port) {
+    return {htonl(INADDR_LOOPBACK), htons(port)};
+}
+
+}  // namespace
+
+int OpenBound(Kind kind) {
+    const int s =
+        socket(AF_INET, (kind == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Native(Loopback(0));
+    if (s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+int ConnectTo(uint16_t port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Native(Loopback(port));
+    if (s >= 0 && connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+void Close(int socket) {
+    close(socket);
+}
+
+uint16_t LocalPort(int socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    return getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0
+               ? ntohs(address.sin_port)
+               : 0;
+}
+
+bool Listen(int socket, int backlog) {
+    return listen(socket, backlog) == 0;
+}
+
+int Accept(int socket) {
+    return accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool WaitReadable(int socket, int milliseconds) {
+    pollfd ready{socket, POLLIN, 0};
+    return poll(&ready, 1, milliseconds) == 1;
+}
+
+long Send(int socket, const char* data, std::size_t size) {
+    return send(socket, data, size, MSG_NOSIGNAL);
+}
+
+long Receive(int socket, char* buffer, std::size_t size) {
+    return recv(socket, buffer, size, 0);
+}
+
+long ReceiveFrom(int socket, char* buffer, std::size_t size, Address& from) {
+    sockaddr_in native{};
+    socklen_t length = sizeof native;
+    const long n = recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&native), &length);
+    from = {native.sin_addr.s_addr, native.sin_port};
+    return n;
+}
+
+long SendTo(int socket, const char* data, std::size_t size, const Address& to) {
+    const sockaddr_in native = Native(to);
+    return sendto(socket, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&native),
+                  sizeof native);
+}
+
+void ShutdownSending(int socket) {
+    shutdown(socket, SHUT_WR);
+}
+
+void SetReceiveBuffer(int socket, int bytes) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+void SetAbortiveClose(int socket) {
+    const linger abort{1, 0};
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
+}  // namespace quillpost::testing::peer
