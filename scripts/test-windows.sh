@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Usage: scripts/test-windows.sh [CTEST ARGUMENTS] — cross-builds the tests that build for
 # Windows into build-windows-test/ and runs them as Windows programs under wine64, in a UTF-8
-# locale, with a wine prefix of their own in the cache folder (made once). The tests talk to
-# 127.0.0.1 only, and wine is kept from the network: no Mono or Gecko download, no DNS query.
+# locale, with a wine prefix of their own in the cache folder (made once); then compares the
+# Windows quillpost-send's messages with the Linux build's (scripts/compare-windows-send.sh). The
+# tests talk to 127.0.0.1 only, and wine is kept from the network: no Mono or Gecko download.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -40,8 +41,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wineserver64 --wait
 fi
 
-cd "$build"
 status=0
-ctest -j 4 --output-on-failure "$@" || status=$?
+(cd "$build" && ctest -j 4 --output-on-failure "$@") || status=$?
+
+# The command's messages against the Linux build's: scripts/test.sh's build when there is one.
+linux_send=$top/build-test/cli/quillpost-send
+if [ ! -x "$linux_send" ]; then
+    "$top/scripts/build.sh" release >/dev/null
+    linux_send=$top/build/cli/quillpost-send
+fi
+"$top/scripts/compare-windows-send.sh" "$build/cli/quillpost-send.exe" "$linux_send" || status=$?
 /usr/lib/wine/wineserver64 --kill || true
 exit $status
