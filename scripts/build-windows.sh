@@ -200,6 +200,8 @@ while [ ${#pending[@]} -gt 0 ]; do
         done
     done
 done
+# The compiler's runtime DLLs come with their debugging sections.
+$host-strip --strip-unneeded "$stage"/*.dll "$stage"/*.exe "$stage/plugins/platforms"/*.dll
 zip_file=$build/quillpost-windows-x86_64.zip
 rm -f "$zip_file"
 (cd "$build/zip" && zip -qr "$zip_file" quillpost)
