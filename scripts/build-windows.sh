@@ -175,17 +175,20 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
 echo "Building $build"
 cmake --build "$build" -j "$jobs" --target quillpost quillpost-send
 
-# The zip: the programs, every DLL they load that Windows does not bring (found by their
-# imports, recursively), Qt's platform plugin, Qt's Russian texts, and a qt.conf that makes Qt
-# look for both beside the programs.
+# The zip: the programs and the window's demo attachment, every DLL they load that Windows does
+# not bring (found by their imports, recursively), Qt's platform plugin and its native style, Qt's
+# Russian texts, and a qt.conf that makes Qt look for them beside the programs.
 stage=$build/zip/quillpost
-rm -rf "$build/zip" && mkdir -p "$stage/plugins/platforms" "$stage/translations"
-cp "$build/app/quillpost.exe" "$build/cli/quillpost-send.exe" "$stage/"
+rm -rf "$build/zip"
+mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/translations"
+cp "$build/app/quillpost.exe" "$build/cli/quillpost-send.exe" "$top/app/resources/demo_file.jpg" \
+    "$stage/"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
+cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
 cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
 printf '[Paths]\nPrefix=.\nPlugins=plugins\nTranslations=translations\n' >"$stage/qt.conf"
 dll_folders=("$prefix/bin" /usr/lib/gcc/$host/*-posix /usr/$host/lib)
-pending=("$stage"/*.exe "$stage/plugins/platforms/qwindows.dll")
+pending=("$stage"/*.exe "$stage/plugins"/*/*.dll)
 while [ ${#pending[@]} -gt 0 ]; do
     file=${pending[0]}
     pending=("${pending[@]:1}")
@@ -201,7 +204,7 @@ while [ ${#pending[@]} -gt 0 ]; do
     done
 done
 # The compiler's runtime DLLs come with their debugging sections.
-$host-strip --strip-unneeded "$stage"/*.dll "$stage"/*.exe "$stage/plugins/platforms"/*.dll
+$host-strip --strip-unneeded "$stage"/*.dll "$stage"/*.exe "$stage/plugins"/*/*.dll
 zip_file=$build/quillpost-windows-x86_64.zip
 rm -f "$zip_file"
 (cd "$build/zip" && zip -qr "$zip_file" quillpost)
