@@ -3,7 +3,6 @@
 // all together, without changing the others, in a file for the user alone; any text must seal
 // and unseal to itself, and unsealing any stored text gives it back or, when it is sealed but
 // does not open, nothing.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -39,14 +38,7 @@ struct TemporaryHome {
         store = config / "Kestrova.ini";
     }
 
-    // Writes the store's file with a modification time of its own, so the settings reader sees
-    // a new file even when two inputs of one size come within one clock tick.
-    void WriteStore(const std::string& text) {
-        folder.Write("config/Kestrova.ini", text);
-        static long long tick = 0;
-        const timespec times[2] = {{1000000000 + ++tick, 0}, {1000000000 + tick, 0}};
-        Require(utimensat(AT_FDCWD, store.c_str(), times, 0) == 0, "the store's time is set");
-    }
+    void WriteStore(const std::string& text) const { folder.Write("config/Kestrova.ini", text); }
 };
 
 constexpr const char* kMissing = "\x01missing";

@@ -106,6 +106,21 @@ std::string GroupPrefix(std::string_view line) {
     return IniUnescapedKey(name) + "/";
 }
 
+// The key as a reader asks for it: no "/" at its ends, none doubled. "[\\Quorl]" names the group
+// "Quorl" then, as its keys would be written back.
+std::string Normalized(const std::string& key) {
+    std::string out;
+    for (const char c : key) {
+        if (c != '/' || (!out.empty() && out.back() != '/')) {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == '/') {
+        out.pop_back();
+    }
+    return out;
+}
+
 std::pair<std::string, std::string> GroupAndKey(const std::string& key) {
     const std::size_t slash = key.find('/');
     if (slash == std::string::npos) {
@@ -120,7 +135,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
     struct Setting {
         std::string Prefix;
         std::string Key;
-        std::string Written;
+        std::string Text;
     };
     std::vector<Setting> settings;
     std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -131,7 +146,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
         } else if (line.Equals != std::string_view::npos) {
             settings.push_back({prefix,
                                 prefix + IniUnescapedKey(Trimmed(line.Text.substr(0, line.Equals))),
-                                std::string(line.Text.substr(line.Equals + 1))});
+                                IniUnescapedValue(line.Text.substr(line.Equals + 1))});
         }
     }
     // The groups are read one after another in order of their names, each in file order, so
@@ -141,7 +156,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
                      [](const Setting& a, const Setting& b) { return a.Prefix < b.Prefix; });
     IniDocument document;
     for (Setting& setting : settings) {
-        document.SetWritten(setting.Key, std::move(setting.Written));
+        document.SetValue(Normalized(setting.Key), setting.Text);
     }
     return document;
 }
@@ -156,16 +171,12 @@ std::optional<std::string> IniDocument::Value(const std::string& key) const {
     if (setting == inGroup->second.end()) {
         return std::nullopt;
     }
-    return IniUnescapedValue(setting->second);
+    return setting->second;
 }
 
 void IniDocument::SetValue(const std::string& key, const std::string& text) {
-    SetWritten(key, IniEscapedValue(text));
-}
-
-void IniDocument::SetWritten(const std::string& key, std::string written) {
     const auto [group, name] = GroupAndKey(key);
-    groups_[group][name] = std::move(written);
+    groups_[group][name] = text;
 }
 
 std::string IniDocument::Text() const {
@@ -178,8 +189,8 @@ std::string IniDocument::Text() const {
         text += escaped.empty()           ? "[General]\n"
                 : IsNamedGeneral(escaped) ? "[%General]\n"
                                           : "[" + escaped + "]\n";
-        for (const auto& [name, written] : settings) {
-            text += IniEscapedKey(name) + "=" + written + "\n";
+        for (const auto& [name, value] : settings) {
+            text += IniEscapedKey(name) + "=" + IniEscapedValue(value) + "\n";
         }
     }
     return text;

@@ -22,13 +22,11 @@ class IniDocument {
     void SetValue(const std::string& key, const std::string& text);
 
     // The whole file: the groups in order of their names, each with its keys in order, a blank
-    // line between groups. A value that was parsed and not set again keeps its written form.
+    // line between groups, every value written anew from its text.
     std::string Text() const;
 
   private:
-    void SetWritten(const std::string& key, std::string written);
-
-    // Group name, then key within the group, to the value as written after "=".
+    // Group name, then key within the group, to the text.
     std::map<std::string, std::map<std::string, std::string>> groups_;
 };
 

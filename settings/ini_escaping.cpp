@@ -10,6 +10,7 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -73,7 +74,7 @@ class ValueDecoder {
         std::size_t i = 0;
         if (!started_ && !bytes.empty()) {
             started_ = true;
-            if (bytes.starts_with("\xEF\xBB\xBF")) {
+            if (bytes.starts_with(kByteOrderMark)) {
                 i = 3;
             }
         }
@@ -268,10 +269,10 @@ std::string IniUnescapedKey(std::string_view raw) {
         char16_t value = 0;
         bool escape = key[i] == u'%' && first + digits <= key.size();
         for (std::size_t k = first; escape && k < first + digits; ++k) {
-            const bool digit = key[k] < 0x80 && IsHexDigit(static_cast<char>(key[k]));
-            escape = digit;
-            value = digit ? static_cast<char16_t>(value << 4 | *HexValue(static_cast<char>(key[k])))
-                          : value;
+            const std::optional<int> digit =
+                key[k] < 0x80 ? HexValue(static_cast<char>(key[k])) : std::nullopt;
+            escape = digit.has_value();
+            value = static_cast<char16_t>(value << 4 | digit.value_or(0));
         }
         if (escape) {
             out.push_back(value);
@@ -294,7 +295,8 @@ std::string IniEscapedValue(std::string_view text) {
     bool needsQuotes = false;
     // After \0 or \x.., a following hexadecimal digit would be read as part of the escape.
     bool escapeHexDigit = false;
-    for (const char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         const auto byte = static_cast<uint8_t>(c);
         needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
         if (escapeHexDigit && IsHexDigit(c)) {
@@ -302,6 +304,14 @@ std::string IniEscapedValue(std::string_view text) {
             continue;
         }
         escapeHexDigit = false;
+        // The reader drops U+FEFF where it starts the bytes it decodes (after an escape too),
+        // taking it for a byte order mark; as an escape it survives.
+        if (value.compare(i, 3, kByteOrderMark) == 0) {
+            AppendHexEscape(out, 0xFEFF);
+            escapeHexDigit = true;
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '\0':
                 out += "\\0";

@@ -18,7 +18,8 @@ std::string IniUnescapedKey(std::string_view raw);
 
 // A text value as it stands after "=": C-style escapes for "\", '"' and the control characters,
 // in double quotes when it holds ";", "," or "=" or starts or ends with a space. A text that
-// starts with "@" gets a second "@", and one that holds a NUL is written "@String(...)".
+// starts with "@" gets a second "@", and one that holds a NUL is written "@String(...)". U+FEFF is
+// written as an escape, since the reader would take it for a byte order mark.
 std::string IniEscapedValue(std::string_view text);
 
 // The text of a value written after "=": escapes and quotes undone, a backslash before a line

@@ -9,7 +9,8 @@
 #include "settings/setting_keys.h"
 
 // The per-user settings store: an INI file in the user's configuration folder, application
-// "Kestrova", group "Quorl", every value a text; the file is readable by the user alone.
+// "Kestrova", group "Quorl", every value a text; the file is readable by the user alone. Every
+// read takes the file as it is on disk: nothing is cached.
 // "AuthPassword" is kept protected (see password_protection.h); every other value is stored as
 // given.
 namespace quillpost {
@@ -40,7 +41,9 @@ StoredPassword ReadPassword(const std::string& defaultValue);
 void WriteSetting(const std::string& key, const std::string& value);
 
 // Stores every (key, value) pair, or none of them: the password is protected before anything is
-// written, and the file is replaced whole. Raises SettingsStoreError when nothing was written.
+// written, and the file is replaced whole (see store_file.h). Raises SettingsStoreError, whose
+// Russian text gives the cause (no space, no access, a read-only disk...), when nothing was
+// written; the store then reads as before.
 void WriteSettings(const std::vector<std::pair<std::string, std::string>>& values);
 
 // Whether the store's file exists yet.

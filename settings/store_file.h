@@ -27,8 +27,7 @@ class StoreFile {
     // file). One update at a time runs for the folder, across processes, and the temporary files
     // of saves that were killed are removed first. Raises SettingsStoreError with the Russian
     // cause when the file exists but cannot be read, or the new bytes cannot be made durable in
-    // its place; the file then keeps its old bytes, and no temporary file stays behind. A
-    // failure to make the rename itself durable is raised too, with the new file in place.
+    // its place; the file then keeps its old bytes, and no temporary file stays behind.
     void Update(const std::function<std::string(const std::optional<std::string>&)>& update) const;
 
   private:

@@ -26,11 +26,6 @@ constexpr char kTemporarySuffix[] = ".new";
                              SystemErrorText(error) + ".");
 }
 
-[[noreturn]] void FailToRead(const std::string& path, int error) {
-    throw SettingsStoreError("Не удалось прочитать файл настроек " + path + ": " +
-                             SystemErrorText(error) + ".");
-}
-
 // The whole file, nullopt when it does not exist (a dangling link included); errno tells why
 // when it exists and cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, int& error) {
@@ -112,8 +107,9 @@ void StoreFile::Update(
 
     int error = 0;
     const std::optional<std::string> old = ReadWhole(path, error);
+    // The old values cannot be kept when they cannot be read: nothing is written.
     if (error != 0) {
-        FailToRead(path, error);
+        FailToWrite(path, error);
     }
     const std::string bytes = update(old);
 
@@ -131,9 +127,10 @@ void StoreFile::Update(
         unlink(temporary.c_str());
         FailToWrite(path, error);
     }
-    if (detail::StoreFileCalls().Fsync(folder.Descriptor()) != 0) {
-        FailToWrite(path, errno);
-    }
+    // Makes the rename survive a crash. Should that fail, the new file is in place all the same
+    // and read by every program, and after a crash the old one, whole, would be back: telling
+    // the user the save failed would be the one untrue outcome.
+    detail::StoreFileCalls().Fsync(folder.Descriptor());
 }
 
 }  // namespace quillpost

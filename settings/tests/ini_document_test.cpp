@@ -122,6 +122,15 @@ TEST_F(IniDocumentTest, ValuesQSettingsWouldInterpretReadAsTheirText) {
     }
 }
 
+// QSettings would not find such keys and would write them back where it then finds them.
+TEST_F(IniDocumentTest, SlashesAtTheEndsOfAGroupOrKeyAreDropped) {
+    const IniDocument document = IniDocument::Parse("[\\Quorl\\]\nA=1\n[Quorl]\nB\\\\C\\ =2\n");
+    for (const IniDocument& read : {document, IniDocument::Parse(document.Text())}) {
+        EXPECT_EQ(read.Value("Quorl/A"), "1");
+        EXPECT_EQ(read.Value("Quorl/B/C"), "2");
+    }
+}
+
 TEST_F(IniDocumentTest, WritesWhatQSettingsWrites) {
     const Values sets[] = {
         {{"Quorl/MailServer", "127.0.0.1"}, {"Quorl/FromName", "Пётр Иванов"}},
@@ -155,52 +164,71 @@ TEST_F(IniDocumentTest, UpdatesAFileAsQSettingsUpdatesIt) {
     EXPECT_EQ(WrittenHere(old, update), WrittenByQSettings(update));
 }
 
-// Texts of every kind of character that escaping treats apart, written by QSettings and read
-// here, and written here as QSettings wrote them.
+// Texts of every kind of character that escaping treats apart.
+const std::vector<std::string> kPieces = {"a",
+                                          "f",
+                                          "g",
+                                          "0",
+                                          "9",
+                                          " ",
+                                          "\t",
+                                          "\n",
+                                          "\r",
+                                          "\\",
+                                          "\"",
+                                          ";",
+                                          ",",
+                                          "=",
+                                          "@",
+                                          "#",
+                                          "[",
+                                          "]",
+                                          "%",
+                                          std::string(1, '\0'),
+                                          "\x01",
+                                          "\x1f",
+                                          "\x7f",
+                                          "é",
+                                          "Ж",
+                                          "\xE2\x80\xAE",
+                                          "\xF0\x9F\x98\x80",
+                                          "@Variant(",
+                                          "@ByteArray(",
+                                          "@String(",
+                                          ")",
+                                          "\\x41"};
+
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces) {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 8)(random); n > 0; --n) {
+        text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    }
+    return text;
+}
+
+// Written by QSettings and read here, and written here as QSettings wrote them.
 TEST_F(IniDocumentTest, RandomTextsRoundTripThroughQSettingsFiles) {
-    const std::vector<std::string> pieces = {"a",
-                                             "f",
-                                             "g",
-                                             "0",
-                                             "9",
-                                             " ",
-                                             "\t",
-                                             "\n",
-                                             "\r",
-                                             "\\",
-                                             "\"",
-                                             ";",
-                                             ",",
-                                             "=",
-                                             "@",
-                                             "#",
-                                             "[",
-                                             "]",
-                                             "%",
-                                             std::string(1, '\0'),
-                                             "\x01",
-                                             "\x1f",
-                                             "\x7f",
-                                             "é",
-                                             "Ж",
-                                             "\xE2\x80\xAE",
-                                             "\xF0\x9F\x98\x80",
-                                             "@Variant(",
-                                             "@ByteArray(",
-                                             "@String(",
-                                             ")",
-                                             "\\x41"};
     std::mt19937 random(23);
     for (int round = 0; round < 300; ++round) {
-        std::string value;
-        for (int n = std::uniform_int_distribution<int>(0, 8)(random); n > 0; --n) {
-            value +=
-                pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-        }
+        const std::string value = RandomText(random, kPieces);
         WriteFile("");
         const std::string written = WrittenByQSettings({{"Quorl/A", value}});
         EXPECT_EQ(IniDocument::Parse(written).Value("Quorl/A"), value) << written;
         EXPECT_EQ(WrittenHere("", {{"Quorl/A", value}}), written);
+    }
+}
+
+// U+FEFF is where QSettings' own files lose it: at the start of a value or after an escape.
+TEST_F(IniDocumentTest, EveryTextReadsBackAsWritten) {
+    std::vector<std::string> pieces = kPieces;
+    pieces.push_back("\xEF\xBB\xBF");
+    std::mt19937 random(9);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string value = RandomText(random, pieces);
+        const std::string written = WrittenHere("", {{"Quorl/A", value}, {"Quorl/B", "after"}});
+        const IniDocument document = IniDocument::Parse(written);
+        EXPECT_EQ(document.Value("Quorl/A"), value) << written;
+        EXPECT_EQ(document.Value("Quorl/B"), "after") << written;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "settings/detail/file_calls_linux.h"
 #include "settings/settings_store.h"
+#include "settings/system_error_text.h"
 #include "settings/tests/store_home.h"
 
 namespace quillpost::testing {
@@ -282,6 +283,17 @@ TEST(StoreFileTest, AStoredValueQSettingsWouldDeserializeIsReadAsText) {
     EXPECT_EQ(ReadSetting("FromName", ""), "@Invalid()");
     WriteSetting("MailServer", text);
     EXPECT_EQ(ReadSetting("MailServer", ""), text);
+}
+
+TEST(StoreFileTest, EveryErrorOfTheStoresCallsHasARussianText) {
+    const int errors[] = {EACCES,       EPERM,  ENOENT, ENOTDIR, EISDIR, ELOOP,     EROFS,
+                          ENOSPC,       EDQUOT, EIO,    EINVAL,  EEXIST, EBUSY,     ETXTBSY,
+                          ENAMETOOLONG, EMFILE, ENFILE, ENOMEM,  EFBIG,  EMLINK,    EXDEV,
+                          ENOTEMPTY,    ENOLCK, EINTR,  EAGAIN,  EBADF,  EOVERFLOW, ENXIO,
+                          ENODEV,       ESTALE, ENOTSUP};
+    for (const int error : errors) {
+        EXPECT_EQ(SystemErrorText(error).find("системная ошибка"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
