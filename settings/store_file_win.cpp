@@ -19,11 +19,6 @@ constexpr char kTemporarySuffix[] = ".new";
                              SystemErrorText(static_cast<int>(GetLastError())) + ".");
 }
 
-[[noreturn]] void FailToRead(const std::string& path) {
-    throw SettingsStoreError("Не удалось прочитать файл настроек " + path + ": " +
-                             SystemErrorText(static_cast<int>(GetLastError())) + ".");
-}
-
 std::wstring NativePath(const std::string& path) {
     std::wstring wide = Utf16FromUtf8(path);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
@@ -129,8 +124,9 @@ void StoreFile::Update(
 
     bool failed = false;
     const std::optional<std::string> old = ReadWhole(path, failed);
+    // The old values cannot be kept when they cannot be read: nothing is written.
     if (failed) {
-        FailToRead(path);
+        FailToWrite(path);
     }
     const std::string bytes = update(old);
 
