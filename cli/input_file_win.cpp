@@ -12,7 +12,12 @@ std::FILE* OpenInputFile(const std::string& path) {
     return _wfopen(Utf16FromUtf8(path).c_str(), L"rb");
 }
 
+// A folder does not open as a file at all: it is told apart first.
 FileCheck CheckRegularFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Utf16FromUtf8(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileCheck::NotRegular;
+    }
     std::FILE* file = OpenInputFile(path);
     if (file == nullptr) {
         return FileCheck::Unreadable;

@@ -16,6 +16,9 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUILLPOST_WINDOWS_PREFIX)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${QUILLPOST_MINGW_HOST} ${QUILLPOST_WINDOWS_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${QUILLPOST_WINDOWS_PREFIX})
+# The Windows Qt runs its code generators (moc, rcc, uic) from the build machine's Qt.
+set(QT_HOST_PATH /usr)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -27,5 +30,9 @@ if(QUILLPOST_WINDOWS_PREFIX)
     set(ENV{PKG_CONFIG_PATH} "")
     set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
-# A Windows program runs on the build machine under wine (tests' discovery, ctest).
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# A Windows program runs on the build machine under wine (tests' discovery, ctest); Debian's
+# wine64 keeps its loader out of PATH.
+find_program(QUILLPOST_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(QUILLPOST_WINE64)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLPOST_WINE64})
+endif()

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <latch>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -33,10 +33,12 @@ void ForEachOnThreads(std::size_t count, std::size_t threads,
     std::mutex mutex;
     std::exception_ptr failure;
     // Starting a thread maps its stack, which waits behind the page faults of the threads already
-    // encoding; so none starts before all are there.
-    std::latch allThere(1);
+    // encoding; so none starts before all are there. A future is the gate, not std::latch: where
+    // there is no futex (Windows), libstdc++ 12's atomic wait under a latch can miss its wake-up.
+    std::promise<void> allThere;
+    const std::shared_future<void> started = allThere.get_future().share();
     auto worker = [&](std::size_t thread) {
-        allThere.wait();
+        started.wait();
         try {
             for (std::size_t i; !failed && (i = next++) < count;) {
                 work(i, thread);
@@ -59,7 +61,7 @@ void ForEachOnThreads(std::size_t count, std::size_t threads,
             // No more threads to be had (nor memory for one): the ones there, and this one, do
             // all the work; and the ones there must not wait for the rest.
         }
-        allThere.count_down();
+        allThere.set_value();
         worker(0);
     }
     if (failure) {

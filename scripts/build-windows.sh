@@ -3,7 +3,9 @@
 # mingw-w64. Installs the cross compilers, wine64 and the autotools; builds c-ares, libsodium,
 # OpenSSL, libidn2 and qtbase from Debian's own source packages into a prefix cached outside the
 # clone (${XDG_CACHE_HOME:-~/.cache}/quillpost-windows, keyed by the source versions, so a second
-# run reuses it). Prints the prefix as its last line. QUILLPOST_WINDOWS_DEPS_ONLY=1 stops there.
+# run reuses it), then cross-builds both programs into build-windows/ and writes
+# build-windows/quillpost-windows-x86_64.zip. QUILLPOST_WINDOWS_DEPS_ONLY=1 stops after the
+# dependencies.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -104,7 +106,8 @@ build_dep() {
     [ -f "$stamp" ] && return
     local src="$sources/$name-${version[$name]:-}"
     local out="$cache/build/$key/$name"
-    rm -rf "$out" && mkdir -p "$out"
+    # A build that failed part-way resumes in its folder.
+    mkdir -p "$out"
     echo "Building $name ${version[$name]:-} for Windows"
     local start=$SECONDS
     "build_$name" "$src" "$out" >"$out.log" 2>&1 || {
@@ -119,18 +122,19 @@ build_dep() {
 cmake_dep() {
     local src=$1 out=$2
     shift 2
+    # Chained: errexit does not hold inside a function called from an || list.
     cmake -S "$src" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
-    cmake --build "$out" -j "$jobs"
-    cmake --install "$out"
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+        cmake --build "$out" -j "$jobs" &&
+        cmake --install "$out"
 }
 
 autotools_dep() {
     local src=$1 out=$2
     shift 2
     # Some of Debian's sources ship without a generated configure: Debian regenerates it too.
-    [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi)
-    (cd "$out" && "$src/configure" --host=$host --prefix="$prefix" --enable-shared \
+    { [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi); } &&
+        (cd "$out" && "$src/configure" --host=$host --prefix="$prefix" --enable-shared \
         --disable-static "$@" && make -j "$jobs" && make install)
 }
 
@@ -152,7 +156,7 @@ build_googletest() { cmake_dep /usr/src/googletest "$2" -DBUILD_GMOCK=ON -DINSTA
 build_qt6-base() {
     cmake_dep "$1" "$2" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_tabletevent=OFF \
-        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF
 }
 
 start=$SECONDS
@@ -162,3 +166,46 @@ for name in "${deps[@]}" googletest; do
 done
 echo "Dependencies ready in $((SECONDS - start)) s: $prefix"
 [ "${QUILLPOST_WINDOWS_DEPS_ONLY:-0}" = 1 ] && exit 0
+
+# Quillpost itself, both programs.
+build=$top/build-windows
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQUILLPOST_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLPOST_TESTS=OFF -DQUILLPOST_BENCHMARKS=OFF >/dev/null
+echo "Building $build"
+cmake --build "$build" -j "$jobs" --target quillpost quillpost-send
+
+# The zip: the programs and the window's demo attachment, every DLL they load that Windows does
+# not bring (found by their imports, recursively), Qt's platform plugin and its native style, Qt's
+# Russian texts, and a qt.conf that makes Qt look for them beside the programs.
+stage=$build/zip/quillpost
+rm -rf "$build/zip"
+mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/translations"
+cp "$build/app/quillpost.exe" "$build/cli/quillpost-send.exe" "$top/app/resources/demo_file.jpg" \
+    "$stage/"
+cp "$prefix/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
+cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
+cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
+printf '[Paths]\nPrefix=.\nPlugins=plugins\nTranslations=translations\n' >"$stage/qt.conf"
+dll_folders=("$prefix/bin" /usr/lib/gcc/$host/*-posix /usr/$host/lib)
+pending=("$stage"/*.exe "$stage/plugins"/*/*.dll)
+while [ ${#pending[@]} -gt 0 ]; do
+    file=${pending[0]}
+    pending=("${pending[@]:1}")
+    for dll in $($host-objdump -p "$file" | awk '/DLL Name:/ { print $3 }'); do
+        [ -f "$stage/$dll" ] && continue
+        for folder in "${dll_folders[@]}"; do
+            if [ -f "$folder/$dll" ]; then
+                cp "$folder/$dll" "$stage/"
+                pending+=("$stage/$dll")
+                break
+            fi
+        done
+    done
+done
+# The compiler's runtime DLLs come with their debugging sections.
+$host-strip --strip-unneeded "$stage"/*.dll "$stage"/*.exe "$stage/plugins"/*/*.dll
+zip_file=$build/quillpost-windows-x86_64.zip
+rm -f "$zip_file"
+(cd "$build/zip" && zip -qr "$zip_file" quillpost)
+echo "Windows build ready in $((SECONDS - start)) s: $zip_file"
