@@ -240,7 +240,7 @@ std::optional<std::string> GetHostName() {
 int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId message,
                    int32_t events) {
     if (events != 0) {
-        platform::detail::EventLoop::Current().NoteSocketMessage(window, message);
+        platform::detail::EventLoop::Current().Platform().NoteSocketMessage(window, message);
     }
     return Result(::WSAAsyncSelect(Native(s), platform::detail::ToHwnd(window), message, events));
 }
