@@ -14,15 +14,15 @@
 
 namespace quillpost::platform::detail {
 
-// The calling thread's loop: its message queue, its windows, its timers and its host. The
-// platform's queue, windows and waits are its Backend (event_loop_linux_p.h,
-// event_loop_win_p.h); the passes, the timers and the host's turns are the same on both.
+// The calling thread's loop: its message queue, its windows, its timers and its host. The passes,
+// the timers and the host's turns are the same on every platform; the platform's queue, windows
+// and waits are its Backend (event_loop_linux_p.h, event_loop_win_p.h).
 class EventLoop {
   public:
     using Clock = DeadlineList::Clock;
     using TimerId = DeadlineList::TimerId;
 
-    // The platform's queue, windows and waits, with the calls only the platform's code makes.
+    // Also gives the calls only the platform's own code makes (descriptors, native handles).
     class Backend;
 
     static EventLoop& Current();
@@ -32,7 +32,6 @@ class EventLoop {
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    // What only the platform's own code uses (descriptors, native handles).
     Backend& Platform() { return *backend_; }
 
     static MessageId RegisterNamedMessage(std::string_view name);
