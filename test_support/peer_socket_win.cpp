@@ -4,21 +4,13 @@
 // clang-format on
 
 #include "test_support/peer_socket.h"
+#include "test_support/peer_socket_native_p.h"
 
 namespace quillpost::testing::peer {
 namespace {
 
-sockaddr_in Native(const Address& address) {
-    sockaddr_in native{};
-    native.sin_family = AF_INET;
-    native.sin_port = address.Port;
-    native.sin_addr.s_addr = address.Host;
-    return native;
-}
-
-Address Loopback(uint16_t port) {
-    return {htonl(INADDR_LOOPBACK), htons(port)};
-}
+using detail::Loopback;
+using detail::Native;
 
 // The peers hold Windows Sockets started for the life of the process.
 void Start() {

@@ -1,27 +1,24 @@
-#include "socket_service/loop/event_loop_p.h"
+#include "socket_service/loop/event_loop_linux_p.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
+
+#include "socket_service/loop/at_exit_p.h"
 
 namespace quillpost::platform::detail {
 namespace {
 
-constexpr std::chrono::milliseconds kUnboundedWaitSlice{1000};
-
 std::atomic<WindowHandle> nextWindow{1};
-
-int CeilMilliseconds(std::chrono::steady_clock::duration d) {
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(d).count());
-}
 
 timespec ToTimespec(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -34,27 +31,93 @@ void Drain(int descriptor) {
     [[maybe_unused]] auto n = read(descriptor, &count, sizeof count);
 }
 
-// Runs at scope exit, also when a window procedure throws.
-template <typename F>
-class AtExit {
-  public:
-    explicit AtExit(F f) : f_(std::move(f)) {}
-    ~AtExit() { f_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-  private:
-    F f_;
-};
-
 }  // namespace
 
-EventLoop& EventLoop::Current() {
-    thread_local EventLoop loop;
-    return loop;
+EventLoop::EventLoop() : backend_(std::make_unique<Backend>(*this)) {}
+
+EventLoop::~EventLoop() = default;
+
+// Registered message ids start above the range a window keeps for its own private messages.
+MessageId EventLoop::RegisterNamedMessage(std::string_view name) {
+    static std::mutex mutex;
+    static std::map<std::string, MessageId, std::less<>> ids;
+    std::lock_guard lock(mutex);
+    if (auto it = ids.find(name); it != ids.end()) {
+        return it->second;
+    }
+    const MessageId id = 0xC000 + static_cast<MessageId>(ids.size());
+    ids.emplace(std::string(name), id);
+    return id;
 }
 
-EventLoop::EventLoop() {
+WindowHandle EventLoop::CreateHiddenWindow(std::string_view className, std::string_view title) {
+    const WindowHandle window = nextWindow++;
+    backend_->windows_.emplace(window, Backend::Window{[](WindowHandle, MessageId, WParam,
+                                                          LParam) -> intptr_t { return 0; },
+                                                       std::string(className), std::string(title)});
+    return window;
+}
+
+bool EventLoop::DestroyHiddenWindow(WindowHandle window) {
+    return backend_->windows_.erase(window) > 0;
+}
+
+bool EventLoop::HasWindow(WindowHandle window) const {
+    return backend_->windows_.contains(window);
+}
+
+WindowProcedure EventLoop::SetWindowProc(WindowHandle window, WindowProcedure procedure) {
+    auto it = backend_->windows_.find(window);
+    if (it == backend_->windows_.end()) {
+        return {};
+    }
+    return std::exchange(it->second.Procedure, std::move(procedure));
+}
+
+std::string EventLoop::WindowClassName(WindowHandle window) const {
+    const auto it = backend_->windows_.find(window);
+    return it != backend_->windows_.end() ? it->second.ClassName : std::string();
+}
+
+std::string EventLoop::WindowTitle(WindowHandle window) const {
+    const auto it = backend_->windows_.find(window);
+    return it != backend_->windows_.end() ? it->second.Title : std::string();
+}
+
+bool EventLoop::PostWindowMessage(WindowHandle window, MessageId message, WParam wParam,
+                                  LParam lParam) {
+    return backend_->Post({window, message, wParam, lParam, Backend::MessageKind::Window});
+}
+
+bool EventLoop::PostSocketMessage(WindowHandle window, MessageId message, WParam socket,
+                                  LParam lParam) {
+    return backend_->Post({window, message, socket, lParam, Backend::MessageKind::Socket});
+}
+
+void EventLoop::DropSocketMessages(WParam socket) {
+    std::erase_if(backend_->queue_, [socket](const Backend::Message& m) {
+        return m.Kind == Backend::MessageKind::Socket && m.WParamValue == socket;
+    });
+    backend_->UpdateSignal();
+}
+
+void EventLoop::RunPass() {
+    backend_->CollectReadiness(std::chrono::milliseconds::zero());
+    backend_->DispatchQueued();
+}
+
+void EventLoop::WaitForEvents(std::chrono::milliseconds timeout) {
+    backend_->CollectReadiness(timeout);
+}
+
+// The timerfd is for a host that waits in a loop of its own on PollDescriptor().
+void EventLoop::ArmAlarm(Clock::time_point due) {
+    itimerspec value{};
+    value.it_value = ToTimespec(due - Clock::now());
+    timerfd_settime(backend_->alarm_, 0, &value, nullptr);
+}
+
+EventLoop::Backend::Backend(EventLoop& loop) : loop_(loop) {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     wakeEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     alarm_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -69,13 +132,13 @@ EventLoop::EventLoop() {
     }
 }
 
-EventLoop::~EventLoop() {
+EventLoop::Backend::~Backend() {
     close(alarm_);
     close(wakeEvent_);
     close(epoll_);
 }
 
-void EventLoop::Watch(int descriptor, uint32_t epollEvents, DescriptorWatcher& watcher) {
+void EventLoop::Backend::Watch(int descriptor, uint32_t epollEvents, DescriptorWatcher& watcher) {
     epoll_event event{};
     event.events = epollEvents;
     event.data.fd = descriptor;
@@ -87,130 +150,33 @@ void EventLoop::Watch(int descriptor, uint32_t epollEvents, DescriptorWatcher& w
     }
 }
 
-void EventLoop::Unwatch(int descriptor) {
+void EventLoop::Backend::Unwatch(int descriptor) {
     if (watchers_.erase(descriptor) > 0) {
         epoll_ctl(epoll_, EPOLL_CTL_DEL, descriptor, nullptr);
     }
 }
 
-WindowHandle EventLoop::CreateWindow(std::string_view className, std::string_view title) {
-    const WindowHandle window = nextWindow++;
-    windows_.emplace(window,
-                     Window{[](WindowHandle, MessageId, WParam, LParam) -> intptr_t { return 0; },
-                            std::string(className), std::string(title)});
-    return window;
-}
-
-bool EventLoop::DestroyWindow(WindowHandle window) {
-    return windows_.erase(window) > 0;
-}
-
-bool EventLoop::HasWindow(WindowHandle window) const {
-    return windows_.contains(window);
-}
-
-WindowProcedure EventLoop::SetWindowProc(WindowHandle window, WindowProcedure procedure) {
-    auto it = windows_.find(window);
-    if (it == windows_.end()) {
-        return {};
-    }
-    return std::exchange(it->second.Procedure, std::move(procedure));
-}
-
-std::string EventLoop::WindowClassName(WindowHandle window) const {
-    const auto it = windows_.find(window);
-    return it != windows_.end() ? it->second.ClassName : std::string();
-}
-
-std::string EventLoop::WindowTitle(WindowHandle window) const {
-    const auto it = windows_.find(window);
-    return it != windows_.end() ? it->second.Title : std::string();
-}
-
-bool EventLoop::Post(WindowHandle window, MessageId message, WParam wParam, LParam lParam,
-                     MessageKind kind) {
-    if (!windows_.contains(window)) {
+bool EventLoop::Backend::Post(const Message& message) {
+    if (!windows_.contains(message.Window)) {
         return false;
     }
-    queue_.push_back(Message{window, message, wParam, lParam, kind});
+    queue_.push_back(message);
     UpdateSignal();
     return true;
 }
 
-void EventLoop::DropSocketMessages(WParam socket) {
-    std::erase_if(queue_, [socket](const Message& m) {
-        return m.Kind == MessageKind::Socket && m.WParamValue == socket;
-    });
-    UpdateSignal();
-}
-
-EventLoop::TimerId EventLoop::AddTimer(std::function<void()> expired) {
-    timers_.emplace(++lastTimer_, Timer{std::move(expired)});
-    return lastTimer_;
-}
-
-void EventLoop::RemoveTimer(TimerId timer) {
-    deadlines_.Remove(timer);
-    timers_.erase(timer);
-}
-
-// An expiry already queued for the timer no longer counts.
-void EventLoop::StartTimer(TimerId timer, Clock::time_point due) {
-    timers_.at(timer).Posted = false;
-    deadlines_.Set(timer, due);
-    SetAlarm();
-}
-
-void EventLoop::StopTimer(TimerId timer) {
-    timers_.at(timer).Posted = false;
-    deadlines_.Remove(timer);
-}
-
-bool EventLoop::TimerRunning(TimerId timer) const {
-    return timers_.at(timer).Posted || deadlines_.Contains(timer);
-}
-
 // Every timer whose time is up goes into the queue, nearest deadline first, behind what is queued
 // already; none runs here.
-void EventLoop::PostDueTimers() {
-    if (!deadlines_.Nearest()) {
-        return;  // spares reading the clock
-    }
-    for (const TimerId timer : deadlines_.TakeDue(Clock::now())) {
-        timers_.at(timer).Posted = true;
+void EventLoop::Backend::PostDueTimers() {
+    for (const TimerId timer : loop_.TakeDueTimers()) {
         queue_.push_back(Message{0, 0, timer, 0, MessageKind::Timer});
     }
     UpdateSignal();
 }
 
-// The loop's own waits end at the nearest deadline by their time-out; the timerfd is for a host
-// that waits in a loop of its own on PollDescriptor(). It is only ever moved earlier here: set for
-// a deadline that has since moved later, it goes off early and is set again for the nearest.
-void EventLoop::SetAlarm() {
-    const auto nearest = deadlines_.Nearest();
-    if (!nearest || (alarmDue_ && *alarmDue_ <= *nearest)) {
-        return;
-    }
-    alarmDue_ = nearest;
-    itimerspec value{};
-    value.it_value = ToTimespec(*nearest - Clock::now());
-    timerfd_settime(alarm_, 0, &value, nullptr);
-}
-
-void EventLoop::Fire(TimerId timer) {
-    const auto it = timers_.find(timer);
-    if (it == timers_.end() || !it->second.Posted) {
-        return;  // removed, stopped or started again since its expiry was queued
-    }
-    it->second.Posted = false;
-    // A copy: the handler may remove its own timer.
-    const std::function<void()> expired = it->second.Expired;
-    expired();
-}
-
 // The eventfd is readable exactly while messages wait, so a host watching PollDescriptor() is
 // woken for posted messages as well as for socket readiness.
-void EventLoop::UpdateSignal() {
+void EventLoop::Backend::UpdateSignal() {
     if (queue_.empty() == !signalled_) {
         return;
     }
@@ -223,14 +189,15 @@ void EventLoop::UpdateSignal() {
     signalled_ = !signalled_;
 }
 
-void EventLoop::CollectReadiness(Clock::duration timeout) {
+void EventLoop::Backend::CollectReadiness(std::chrono::milliseconds timeout) {
     std::array<epoll_event, 64> events;
-    const int count = epoll_wait(epoll_, events.data(), events.size(), CeilMilliseconds(timeout));
+    const int count =
+        epoll_wait(epoll_, events.data(), events.size(), static_cast<int>(timeout.count()));
     for (int i = 0; i < count; ++i) {
         const int descriptor = events[i].data.fd;
         if (descriptor == alarm_) {
             Drain(alarm_);
-            alarmDue_.reset();
+            loop_.alarmDue_.reset();
             continue;
         }
         // An earlier watcher of this batch may have removed this descriptor.
@@ -240,19 +207,19 @@ void EventLoop::CollectReadiness(Clock::duration timeout) {
         }
     }
     PostDueTimers();
-    SetAlarm();
+    loop_.SetAlarm();
 }
 
 // Only the messages queued when the pass starts are dispatched: one posted by a handler waits for
 // the next pass, so a handler that always posts cannot hold the loop. Each message leaves the
 // queue before its procedure runs, so a nested pass never dispatches it twice.
-void EventLoop::DispatchQueued() {
+void EventLoop::Backend::DispatchQueued() {
     AtExit signal([this] { UpdateSignal(); });
     for (std::size_t count = queue_.size(); count > 0 && !queue_.empty(); --count) {
         const Message message = queue_.front();
         queue_.pop_front();
         if (message.Kind == MessageKind::Timer) {
-            Fire(message.WParamValue);
+            loop_.Fire(message.WParamValue);
             continue;
         }
         auto it = windows_.find(message.Window);
@@ -262,51 +229,6 @@ void EventLoop::DispatchQueued() {
         // A copy: the procedure may replace itself or destroy its window while it runs.
         const WindowProcedure procedure = it->second.Procedure;
         procedure(message.Window, message.Id, message.WParamValue, message.LParamValue);
-    }
-}
-
-void EventLoop::DispatchPending() {
-    CollectReadiness(Clock::duration::zero());
-    DispatchQueued();
-    if (runUntilDepth_ > 0 && host_ != nullptr) {
-        host_->Wake();
-    }
-}
-
-// A handler may pump messages itself; the host's own events are then not run again from inside
-// the host's processing, only the loop's messages.
-void EventLoop::ProcessPending() {
-    if (host_ != nullptr && !inHostProcessing_) {
-        inHostProcessing_ = true;
-        AtExit leave([this] { inHostProcessing_ = false; });
-        host_->ProcessPending();
-    }
-    DispatchPending();
-}
-
-bool EventLoop::RunUntil(const std::function<bool()>& done,
-                         std::optional<std::chrono::milliseconds> timeout) {
-    const Clock::time_point deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
-    ++runUntilDepth_;
-    AtExit leave([this] { --runUntilDepth_; });
-    for (;;) {
-        ProcessPending();
-        if (done()) {
-            return true;
-        }
-        Clock::duration wait = timeout ? deadline - Clock::now() : kUnboundedWaitSlice;
-        if (wait <= Clock::duration::zero()) {
-            return false;
-        }
-        // The wait ends at the nearest deadline at the latest.
-        if (const auto nearest = deadlines_.Nearest()) {
-            wait = std::clamp(*nearest - Clock::now(), Clock::duration::zero(), wait);
-        }
-        if (host_ != nullptr) {
-            host_->WaitFor(std::chrono::milliseconds(CeilMilliseconds(wait)));
-        } else {
-            CollectReadiness(wait);
-        }
     }
 }
 

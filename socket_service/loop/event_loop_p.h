@@ -1,33 +1,29 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "socket_service/loop/deadline_list_p.h"
-#include "socket_service/loop/descriptor_watcher.h"
 #include "socket_service/loop/message_loop.h"
 
 namespace quillpost::platform::detail {
 
-// The calling thread's loop: its message queue, its windows, its timers and one level-triggered
-// epoll set holding an eventfd that is readable while messages wait, a timerfd that goes off at
-// the nearest deadline, the sockets and the resolver's descriptors.
+// The calling thread's loop: its message queue, its windows, its timers and its host. The passes,
+// the timers and the host's turns are the same on every platform; the platform's queue, windows
+// and waits are its Backend (event_loop_linux_p.h, event_loop_win_p.h).
 class EventLoop {
   public:
     using Clock = DeadlineList::Clock;
     using TimerId = DeadlineList::TimerId;
 
-    enum class MessageKind {
-        Window,
-        Socket,  // about the socket in wParam: DropSocketMessages removes it
-        Timer,   // the expiry of the timer in wParam
-    };
+    // Also gives the calls only the platform's own code makes (descriptors, native handles).
+    class Backend;
 
     static EventLoop& Current();
 
@@ -36,26 +32,23 @@ class EventLoop {
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    int PollDescriptor() const { return epoll_; }
+    Backend& Platform() { return *backend_; }
 
-    // Adds the descriptor to the epoll set or changes its interest; Unwatch removes it.
-    void Watch(int descriptor, uint32_t epollEvents, DescriptorWatcher& watcher);
-    void Unwatch(int descriptor);
+    static MessageId RegisterNamedMessage(std::string_view name);
 
-    WindowHandle CreateWindow(std::string_view className, std::string_view title);
-    bool DestroyWindow(WindowHandle window);
+    WindowHandle CreateHiddenWindow(std::string_view className, std::string_view title);
+    bool DestroyHiddenWindow(WindowHandle window);
     bool HasWindow(WindowHandle window) const;
     WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure);
     std::string WindowClassName(WindowHandle window) const;
     std::string WindowTitle(WindowHandle window) const;
 
-    bool Post(WindowHandle window, MessageId message, WParam wParam, LParam lParam,
-              MessageKind kind = MessageKind::Window);
+    bool PostWindowMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam);
+    bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam);
     void DropSocketMessages(WParam socket);
 
-    // A timer's expiry is queued as a message once its deadline has passed, and `expired` runs
-    // when that message's turn comes, unless the timer was stopped, started again or removed
-    // meanwhile.
+    // A timer whose deadline has passed runs in a pass after the messages queued before it, unless
+    // it was stopped, started again or removed meanwhile.
     TimerId AddTimer(std::function<void()> expired);
     void RemoveTimer(TimerId timer);
     void StartTimer(TimerId timer, Clock::time_point due);
@@ -69,40 +62,26 @@ class EventLoop {
                   std::optional<std::chrono::milliseconds> timeout);
 
   private:
-    struct Message {
-        WindowHandle Window;
-        MessageId Id;
-        WParam WParamValue;
-        LParam LParamValue;
-        MessageKind Kind;
-    };
-
-    struct Window {
-        WindowProcedure Procedure;
-        std::string ClassName;
-        std::string Title;
-    };
-
     struct Timer {
         std::function<void()> Expired;
-        bool Posted = false;  // its expiry waits in the queue
+        bool Due = false;  // taken from the deadline list, not yet run
     };
 
-    void CollectReadiness(Clock::duration timeout);
-    void PostDueTimers();
-    void SetAlarm();
-    void Fire(TimerId timer);
-    void DispatchQueued();
-    void UpdateSignal();
+    // Defined by each platform: a pass dispatches what was queued when it started, then the timers
+    // whose time is up; a wait without a host waits for the platform's events; the alarm wakes a
+    // host that waits in a loop of its own at the nearest deadline.
+    void RunPass();
+    void WaitForEvents(std::chrono::milliseconds timeout);
+    void ArmAlarm(Clock::time_point due);
 
-    int epoll_ = -1;
-    int wakeEvent_ = -1;
-    bool signalled_ = false;
-    int alarm_ = -1;
-    std::optional<Clock::time_point> alarmDue_;  // what the timerfd is set for
-    std::deque<Message> queue_;
-    std::unordered_map<int, DescriptorWatcher*> watchers_;
-    std::unordered_map<WindowHandle, Window> windows_;
+    // Takes the timers whose time is up from the deadline list, nearest first; Fire runs one.
+    std::vector<TimerId> TakeDueTimers();
+    void Fire(TimerId timer);
+    void SetAlarm();
+    void WakeWaitingHost();
+
+    std::unique_ptr<Backend> backend_;
+    std::optional<Clock::time_point> alarmDue_;  // what the platform's alarm is set for
     DeadlineList deadlines_;
     std::unordered_map<TimerId, Timer> timers_;
     TimerId lastTimer_ = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "socket_service/loop/event_loop_p.h"
+#include "socket_service/loop/event_loop_linux_p.h"
 #include "socket_service/loop/loop_wakeup.h"
 
 namespace quillpost::platform {
@@ -20,11 +20,11 @@ class LoopWakeup::Signal final : public DescriptorWatcher {
         if (descriptor_ < 0) {
             throw std::system_error(errno, std::generic_category(), "loop wakeup");
         }
-        loop_.Watch(descriptor_, EPOLLIN, *this);
+        loop_.Platform().Watch(descriptor_, EPOLLIN, *this);
     }
 
     ~Signal() override {
-        loop_.Unwatch(descriptor_);
+        loop_.Platform().Unwatch(descriptor_);
         close(descriptor_);
     }
 

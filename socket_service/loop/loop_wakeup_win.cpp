@@ -9,7 +9,7 @@ class LoopWakeup::Signal {
   public:
     Signal() : loop_(detail::EventLoop::Current()) {}
 
-    void Wake() { loop_.Wake(); }
+    void Wake() { loop_.Platform().Wake(); }
 
   private:
     detail::EventLoop& loop_;

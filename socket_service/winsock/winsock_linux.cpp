@@ -12,14 +12,18 @@
 
 #include "socket_service/winsock/async_select_p.h"
 #include "socket_service/winsock/errno_table_p.h"
-#include "socket_service/winsock/host_resolver_p.h"
+#include "socket_service/winsock/native_conversions_p.h"
 #include "socket_service/winsock/winsock.h"
+#include "socket_service/winsock/winsock_p.h"
 
 namespace quillpost::winsock {
 namespace {
 
 using detail::AsyncSelect;
+using detail::FromSockAddr;
+using detail::NativeOption;
 using detail::SocketPhase;
+using detail::ToSockAddr;
 
 // The largest IPv4 UDP payload Linux sends: 65535 less the IP and UDP headers.
 constexpr uint16_t kMaxUdpDatagram = 65507;
@@ -35,18 +39,6 @@ int Fail(int32_t error) {
 
 int FailWithErrno() {
     return Fail(detail::WsaErrorFromErrno(errno));
-}
-
-sockaddr_in ToSockAddr(const SockAddrIn& address) {
-    sockaddr_in native{};
-    native.sin_family = AF_INET;
-    native.sin_port = address.Port;
-    native.sin_addr.s_addr = address.Address;
-    return native;
-}
-
-SockAddrIn FromSockAddr(const sockaddr_in& native) {
-    return SockAddrIn{native.sin_port, native.sin_addr.s_addr};
 }
 
 bool IsSocket(SOCKET s) {
@@ -123,20 +115,6 @@ void DisableNagle(SOCKET s) {
     // for the peer's delayed acknowledgement.
     const int on = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-int NativeOption(SocketOption option) {
-    switch (option) {
-        case SocketOption::ReceiveBuffer:
-            return SO_RCVBUF;
-        case SocketOption::SendBuffer:
-            return SO_SNDBUF;
-        case SocketOption::Broadcast:
-            return SO_BROADCAST;
-        case SocketOption::Type:
-            return SO_TYPE;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -347,18 +325,6 @@ std::string InetNtoa(uint32_t address) {
     return text;
 }
 
-uint16_t Htons(uint16_t value) {
-    return htons(value);
-}
-
-uint16_t Ntohs(uint16_t value) {
-    return ntohs(value);
-}
-
-std::optional<std::string> GetHostByAddr(uint32_t address) {
-    return detail::HostResolver::Current().NameFromHostsFile(address);
-}
-
 std::optional<std::string> GetHostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) {
@@ -380,25 +346,7 @@ int32_t WSAAsyncGetHostByName(platform::WindowHandle window, platform::MessageId
         lastError = kWSANOTINITIALISED;
         return 0;
     }
-    int32_t error = 0;
-    const int32_t handle =
-        detail::HostResolver::Current().Start(window, message, name, std::move(buffer), error);
-    if (handle == 0) {
-        lastError = error;
-    }
-    return handle;
-}
-
-int32_t AsyncGetServiceRecords(platform::WindowHandle window, platform::MessageId message,
-                               std::string_view name,
-                               std::shared_ptr<std::vector<ServiceRecord>> records) {
-    int32_t error = 0;
-    const int32_t handle = detail::HostResolver::Current().StartServiceQuery(
-        window, message, name, std::move(records), error);
-    if (handle == 0) {
-        lastError = error;
-    }
-    return handle;
+    return detail::StartHostLookup(window, message, name, std::move(buffer));
 }
 
 }  // namespace quillpost::winsock

@@ -6,13 +6,18 @@
 #include <string>
 
 #include "socket_service/loop/event_loop_win_p.h"
-#include "socket_service/winsock/host_resolver_p.h"
+#include "socket_service/winsock/native_conversions_p.h"
 #include "socket_service/winsock/winsock.h"
+#include "socket_service/winsock/winsock_p.h"
 
 // The platform's own Windows Sockets, called as they are: the numbers they leave in
 // ::WSAGetLastError are the ones our interfaces speak. Socket handles fit in 32 bits.
 namespace quillpost::winsock {
 namespace {
+
+using detail::FromSockAddr;
+using detail::NativeOption;
+using detail::ToSockAddr;
 
 // The platform's INVALID_SOCKET, spelt so that it cannot read our SOCKET inside this namespace.
 constexpr ::SOCKET kNativeInvalid = ~::SOCKET{0};
@@ -32,32 +37,6 @@ int Result(int result) {
 int Fail(int32_t error) {
     ::WSASetLastError(error);
     return kSocketError;
-}
-
-sockaddr_in ToSockAddr(const SockAddrIn& address) {
-    sockaddr_in native{};
-    native.sin_family = AF_INET;
-    native.sin_port = address.Port;
-    native.sin_addr.s_addr = address.Address;
-    return native;
-}
-
-SockAddrIn FromSockAddr(const sockaddr_in& native) {
-    return SockAddrIn{native.sin_port, native.sin_addr.s_addr};
-}
-
-int NativeOption(SocketOption option) {
-    switch (option) {
-        case SocketOption::ReceiveBuffer:
-            return SO_RCVBUF;
-        case SocketOption::SendBuffer:
-            return SO_SNDBUF;
-        case SocketOption::Broadcast:
-            return SO_BROADCAST;
-        case SocketOption::Type:
-            return SO_TYPE;
-    }
-    return -1;
 }
 
 // Returns the named address, or fails like getsockname and getpeername.
@@ -216,19 +195,6 @@ std::string InetNtoa(uint32_t address) {
     return text != nullptr ? text : "";
 }
 
-uint16_t Htons(uint16_t value) {
-    return ::htons(value);
-}
-
-uint16_t Ntohs(uint16_t value) {
-    return ::ntohs(value);
-}
-
-// The hosts file alone, as on Linux: gethostbyaddr would wait for a DNS server.
-std::optional<std::string> GetHostByAddr(uint32_t address) {
-    return detail::HostResolver::Current().NameFromHostsFile(address);
-}
-
 std::optional<std::string> GetHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) == SOCKET_ERROR) {
@@ -240,7 +206,7 @@ std::optional<std::string> GetHostName() {
 int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId message,
                    int32_t events) {
     if (events != 0) {
-        platform::detail::EventLoop::Current().NoteSocketMessage(window, message);
+        platform::detail::EventLoop::Current().Platform().NoteSocketMessage(window, message);
     }
     return Result(::WSAAsyncSelect(Native(s), platform::detail::ToHwnd(window), message, events));
 }
@@ -249,25 +215,7 @@ int WSAAsyncSelect(SOCKET s, platform::WindowHandle window, platform::MessageId 
 // the machine's DNS server, which no test may, and could not be pointed at another.
 int32_t WSAAsyncGetHostByName(platform::WindowHandle window, platform::MessageId message,
                               std::string_view name, std::shared_ptr<HostEntry> buffer) {
-    int32_t error = 0;
-    const int32_t handle =
-        detail::HostResolver::Current().Start(window, message, name, std::move(buffer), error);
-    if (handle == 0) {
-        ::WSASetLastError(error);
-    }
-    return handle;
-}
-
-int32_t AsyncGetServiceRecords(platform::WindowHandle window, platform::MessageId message,
-                               std::string_view name,
-                               std::shared_ptr<std::vector<ServiceRecord>> records) {
-    int32_t error = 0;
-    const int32_t handle = detail::HostResolver::Current().StartServiceQuery(
-        window, message, name, std::move(records), error);
-    if (handle == 0) {
-        ::WSASetLastError(error);
-    }
-    return handle;
+    return detail::StartHostLookup(window, message, name, std::move(buffer));
 }
 
 }  // namespace quillpost::winsock

@@ -1,29 +1,17 @@
-#include <map>
-#include <mutex>
-#include <string>
+#include "socket_service/loop/message_loop.h"
 
 #include "socket_service/loop/event_loop_p.h"
-#include "socket_service/loop/message_loop.h"
 
 namespace quillpost::platform {
 
 using detail::EventLoop;
 
-// Registered message ids start above the range a window keeps for its own private messages.
 MessageId RegisterNamedMessage(std::string_view name) {
-    static std::mutex mutex;
-    static std::map<std::string, MessageId, std::less<>> ids;
-    std::lock_guard lock(mutex);
-    if (auto it = ids.find(name); it != ids.end()) {
-        return it->second;
-    }
-    const MessageId id = 0xC000 + static_cast<MessageId>(ids.size());
-    ids.emplace(std::string(name), id);
-    return id;
+    return EventLoop::RegisterNamedMessage(name);
 }
 
 WindowHandle CreateHiddenWindow(std::string_view className, std::string_view title) {
-    return EventLoop::Current().CreateWindow(className, title);
+    return EventLoop::Current().CreateHiddenWindow(className, title);
 }
 
 bool IsWindow(WindowHandle window) {
@@ -43,16 +31,15 @@ WindowProcedure SetWindowProc(WindowHandle window, WindowProcedure procedure) {
 }
 
 bool DestroyWindow(WindowHandle window) {
-    return EventLoop::Current().DestroyWindow(window);
+    return EventLoop::Current().DestroyHiddenWindow(window);
 }
 
 bool PostWindowMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
-    return EventLoop::Current().Post(window, message, wParam, lParam);
+    return EventLoop::Current().PostWindowMessage(window, message, wParam, lParam);
 }
 
 bool PostSocketMessage(WindowHandle window, MessageId message, WParam socket, LParam lParam) {
-    return EventLoop::Current().Post(window, message, socket, lParam,
-                                     EventLoop::MessageKind::Socket);
+    return EventLoop::Current().PostSocketMessage(window, message, socket, lParam);
 }
 
 void DropSocketMessages(WParam socket) {
@@ -61,10 +48,6 @@ void DropSocketMessages(WParam socket) {
 
 void SetHostEvents(HostEvents* host) {
     EventLoop::Current().SetHost(host);
-}
-
-int PollDescriptor() {
-    return EventLoop::Current().PollDescriptor();
 }
 
 void DispatchPendingMessages() {
