@@ -10,6 +10,7 @@
 #include "mail_sender/smtp.h"
 #include "mail_sender/smtp_dialogue.h"
 #include "mail_sender/tests/failing_allocations.h"
+#include "mail_sender/tests/one_recipient_dialogue.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
@@ -19,6 +20,7 @@
 namespace quillpost {
 namespace {
 
+using testing::kOneRecipientAccepted;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::SmtpEventLog;
@@ -29,22 +31,6 @@ constexpr std::size_t kAttachmentBytes = 16 << 20;
 constexpr std::size_t kFailFrom = 20 << 20;
 
 const std::string kOutOfMemory = "error: " + std::string(kOutOfMemoryText);
-
-constexpr const char* kAccepted = R"(
-    S: 220 ready
-    C: HELO *
-    S: 250 hello
-    C: MAIL FROM:<sender@mail.test>
-    S: 250 ok
-    C: RCPT TO:<only@mail.test>
-    S: 250 ok
-    C: DATA
-    S: 354 go ahead
-    C: <message>
-    S: 250 queued
-    C: QUIT
-    X:
-)";
 
 class SmtpAllocationFailureTest : public ::testing::Test {
   protected:
@@ -62,7 +48,7 @@ class SmtpAllocationFailureTest : public ::testing::Test {
     // The next send on the same component, with memory enough, goes through.
     void ExpectTheNextSendGoesThrough(SMTP& smtp, SmtpEventLog& log) const {
         testing::FailAllocationsOfAtLeast(0);
-        ScriptedSmtpServer server(kAccepted);
+        ScriptedSmtpServer server(kOneRecipientAccepted);
         Address(smtp, server.Port());
         smtp.AuthLogin.clear();
         smtp.Send();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mail_sender/smtp_dialogue.h"
+#include "mail_sender/tests/one_recipient_dialogue.h"
 #include "mail_sender/tests/smtp_event_log.h"
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
@@ -28,6 +29,7 @@ namespace quillpost {
 namespace {
 
 using testing::Address;
+using testing::kOneRecipientAccepted;
 using testing::RunLoopUntil;
 using testing::ScriptedSmtpServer;
 using testing::Settled;
@@ -171,23 +173,6 @@ TEST(SmtpTest, SendWhileADialogueRunsOnlyRebuildsTheRecipients) {
                      "status: " + std::string(StepText(Step::Closed))}));
     EXPECT_EQ(log.Progress().size(), 1u);
 }
-
-// A send to the one recipient only@mail.test that the server accepts, closing after QUIT.
-constexpr const char* kOneRecipientAccepted = R"(
-    S: 220 ready
-    C: HELO *
-    S: 250 hello
-    C: MAIL FROM:<sender@mail.test>
-    S: 250 ok
-    C: RCPT TO:<only@mail.test>
-    S: 250 ok
-    C: DATA
-    S: 354 go ahead
-    C: <message>
-    S: 250 queued
-    C: QUIT
-    X:
-)";
 
 // The failed preparation used to drop the message first, so the dialogue sent an empty one.
 TEST(SmtpTest, SendThatFailsWhileADialogueRunsLeavesItsMessage) {
