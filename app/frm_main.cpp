@@ -30,7 +30,6 @@
 #include "app/indexed_name.h"
 #include "app/menu_bar_edge.h"
 #include "app/message_box.h"
-#include "app/question_box.h"
 #include "app/recent_recipients.h"
 #include "app/recipient_completer.h"
 #include "app/refused_login_hint.h"
@@ -346,7 +345,7 @@ void frmMain::mnuSend_Click() {
     }
     if (const std::optional<QString> warning =
             SizeLimitWarning(smtp_.MailServer, TotalSize(attachments_->Paths()));
-        warning && !AskQuestion(this, *warning)) {
+        warning && !AskYesNo(this, *warning)) {
         return;
     }
     // Kept before it goes: a send that fails leaves the letter to try again.

@@ -1,14 +1,13 @@
 #include "app/send_stop.h"
 
-#include "app/question_box.h"
+#include "app/message_box.h"
 
 namespace quillpost {
 
 bool AskToStopSend(QWidget* owner, bool endOfDataSent) {
-    return AskQuestion(owner,
-                       endOfDataSent
-                           ? QString(kMayBeDeliveredText) + ".\nПрекратить ожидание ответа сервера?"
-                           : QString("Письмо ещё отправляется. Прервать отправку?"));
+    return AskYesNo(owner, endOfDataSent ? QString(kMayBeDeliveredText) +
+                                               ".\nПрекратить ожидание ответа сервера?"
+                                         : QString("Письмо ещё отправляется. Прервать отправку?"));
 }
 
 }  // namespace quillpost
