@@ -3,14 +3,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 
 namespace quillpost {
 namespace {
 
-// The terminal and its settings before the echo went off, for the signal handler.
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The terminal and its settings before the echo went off, for the signal handler, and the
+// signals' actions before the prompt.
 int gTerminal = -1;
 termios gSaved{};
+std::array<struct sigaction, kEndingSignals.size()> gPrevious{};
 
 // SA_RESETHAND has put the default action back; the raised signal comes once this returns.
 extern "C" void RestoreTerminalAndEnd(int signal) {
@@ -32,7 +38,7 @@ PasswordPrompt::PasswordPrompt(int fd) {
     sigemptyset(&restore.sa_mask);
     restore.sa_flags = SA_RESETHAND;
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], &restore, &previous_[i]);
+        sigaction(kEndingSignals[i], &restore, &gPrevious[i]);
     }
     silent.c_lflag &= ~(ECHO | ECHOE | ECHOK);
     silent.c_lflag |= ECHONL;
@@ -50,7 +56,7 @@ PasswordPrompt::~PasswordPrompt() {
     }
     tcsetattr(gTerminal, TCSANOW, &gSaved);
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
     }
     gTerminal = -1;
 }

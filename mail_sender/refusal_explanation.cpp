@@ -42,7 +42,6 @@ std::optional<EnhancedCode> FindEnhancedCode(std::string_view reply) {
         return std::nullopt;
     }
     std::string_view rest = reply.substr(4);
-    EnhancedCode code;
     const std::optional<int> first = Number(rest);
     if (!first || !Skip(rest, '.')) {
         return std::nullopt;

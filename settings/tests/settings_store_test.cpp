@@ -208,11 +208,43 @@ class SettingsStoreTest : public QObject {
   private:
     QString StorePath() const { return home_.ConfigFolder() + "/Kestrova.ini"; }
     QString KeyPath() const { return home_.DataFolder() + "/Kestrova/password.key"; }
+    // Read from the file each time: QSettings would answer from its per-process cache, which
+    // cannot tell two saves of the same size within one file time apart.
     QString RawPassword() const {
-        return QSettings(StorePath(), QSettings::IniFormat).value("Quorl/AuthPassword").toString();
+        QFile file(StorePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("AuthPassword=")) {
+                QByteArray value = line.mid(13).trimmed();
+                if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                    value = value.mid(1, value.size() - 2);
+                }
+                return QString::fromUtf8(value);
+            }
+        }
+        return {};
     }
+    // Written quoted, as QSettings reads any of these values back, the rest of the file kept.
     void SetRawPassword(const QString& stored) const {
-        QSettings(StorePath(), QSettings::IniFormat).setValue("Quorl/AuthPassword", stored);
+        QFile file(StorePath());
+        QByteArrayList lines;
+        if (file.open(QIODevice::ReadOnly)) {
+            lines = file.readAll().split('\n');
+            file.close();
+        }
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("AuthPassword="); });
+        const QByteArray entry = "AuthPassword=\"" + stored.toUtf8() + "\"";
+        const qsizetype group = lines.indexOf("[Quorl]");
+        if (group < 0) {
+            lines.prepend(entry);
+            lines.prepend("[Quorl]");
+        } else {
+            lines.insert(group + 1, entry);
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n'));
     }
 
     const TemporaryHome& home_;
