@@ -111,6 +111,19 @@ TEST(SentFolderTest, AProcessKilledWhileWritingLeavesNoHalfLetterOutsideTmp) {
     }
 }
 
+TEST(SentFolderTest, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
+    const testing::TemporaryFolder home;
+    const std::string file = home.Write("Отправленные", "not a folder");
+    try {
+        SaveSentMessage(file, AsBytes(kLetter), "250 ok\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const SentFolderError& error) {
+        const std::string text = error.what();
+        EXPECT_TRUE(text.starts_with("Не удалось сохранить письмо в «Отправленные»: ")) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+    }
+}
+
 TEST(SentFolderTest, DefaultFolderIsInTheUsersDataFolder) {
     const char* savedData = std::getenv("XDG_DATA_HOME");
     const std::string saved = savedData ? savedData : "";

@@ -4,17 +4,8 @@
 
 #include <string>
 
-#include "test_support/temporary_folder.h"
-
 namespace quillpost {
 namespace {
-
-Bytes AsBytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
-
-const std::string kLetter =
-    "From: <sender@mail.test > \r\nTo: a@b.c\r\nSubject: Hi\r\n\r\nbody\r\n.. dotted\r\n\r\n";
 
 TEST(SentFolderTest, ReplyBecomesOneFoldedHeaderOfPlainText) {
     const struct {
@@ -31,19 +22,6 @@ TEST(SentFolderTest, ReplyBecomesOneFoldedHeaderOfPlainText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServerReplyHeader(c.reply), c.header) << c.reply;
-    }
-}
-
-TEST(SentFolderTest, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
-    const testing::TemporaryFolder home;
-    const std::string file = home.Write("Отправленные", "not a folder");
-    try {
-        SaveSentMessage(file, AsBytes(kLetter), "250 ok\r\n");
-        ADD_FAILURE() << "no error";
-    } catch (const SentFolderError& error) {
-        const std::string text = error.what();
-        EXPECT_TRUE(text.starts_with("Не удалось сохранить письмо в «Отправленные»: ")) << text;
-        EXPECT_NE(text.find(file), std::string::npos) << text;
     }
 }
 

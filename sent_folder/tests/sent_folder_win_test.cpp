@@ -12,6 +12,7 @@
 
 #include "sent_folder/sent_folder.h"
 #include "test_support/temporary_folder.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost {
 namespace {
@@ -68,29 +69,58 @@ void ExpectForTheUserAlone(const fs::path& path) {
     LocalFree(descriptor);
 }
 
+Bytes AsBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
 const std::string kLetter =
     "From: <sender@mail.test > \r\nTo: a@b.c\r\nSubject: Hi\r\n\r\nbody\r\n.. dotted\r\n\r\n";
 
-TEST(SentFolderWindowsTest, KeepsTheLetterWholeInCurMarkedSeenForTheUserAlone) {
+TEST(SentFolderWindowsTest, KeepsTheLetterWholeInCurMarkedSeen) {
     const testing::TemporaryFolder home;
     const fs::path folder = home.Path() / L"data" / L"Kestrova" / L"Отправленные";
-    const Bytes letter(kLetter.begin(), kLetter.end());
-    const fs::path kept = SaveSentMessage(folder, letter, "250 2.0.0 Ok: queued\r\n");
+    const fs::path kept = SaveSentMessage(folder, AsBytes(kLetter), "250 2.0.0 Ok: queued\r\n");
 
     EXPECT_EQ(kept.parent_path(), folder / "cur");
     EXPECT_TRUE(kept.filename().native().ends_with(L";2,S")) << kept;
     EXPECT_EQ(Contents(kept), "X-Quillpost-Server-Reply: 250 2.0.0 Ok: queued\r\n" + kLetter);
-    ExpectForTheUserAlone(kept);
-    for (const fs::path& made : {home.Path() / L"data", home.Path() / L"data" / L"Kestrova", folder,
-                                 folder / "cur", folder / "new", folder / "tmp"}) {
-        ExpectForTheUserAlone(made);
-    }
     EXPECT_TRUE(Files(folder / "tmp").empty());
     EXPECT_TRUE(Files(folder / "new").empty());
 
-    const fs::path second = SaveSentMessage(folder, Bytes{'x', '\r', '\n'}, "250 ok\r\n");
+    // A second letter beside the first, under a name of its own.
+    const fs::path second = SaveSentMessage(folder, AsBytes("x\r\n"), "250 ok\r\n");
     EXPECT_NE(second, kept);
     EXPECT_EQ(Files(folder / "cur").size(), 2u);
+    EXPECT_EQ(Contents(kept), "X-Quillpost-Server-Reply: 250 2.0.0 Ok: queued\r\n" + kLetter);
+}
+
+TEST(SentFolderWindowsTest, TheLetterAndEveryFolderMadeAreForTheUserAlone) {
+    if (testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: wine keeps no DACL given at creation and "
+                        "reports a default one of its own";
+    }
+    const testing::TemporaryFolder home;
+    const fs::path folder = home.Path() / L"data" / L"Kestrova" / L"Отправленные";
+    const fs::path kept = SaveSentMessage(folder, AsBytes(kLetter), "250 ok\r\n");
+    for (const fs::path& made : {kept, home.Path() / L"data", home.Path() / L"data" / L"Kestrova",
+                                 folder, folder / "cur", folder / "new", folder / "tmp"}) {
+        ExpectForTheUserAlone(made);
+    }
+}
+
+TEST(SentFolderWindowsTest, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
+    const testing::TemporaryFolder home;
+    const fs::path file = home.Path() / L"Отправленные";
+    std::ofstream(file) << "not a folder";
+    try {
+        SaveSentMessage(file, AsBytes(kLetter), "250 ok\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const SentFolderError& error) {
+        const std::string text = error.what();
+        const std::u8string name = file.u8string();
+        EXPECT_TRUE(text.starts_with("Не удалось сохранить письмо в «Отправленные»: ")) << text;
+        EXPECT_NE(text.find(std::string(name.begin(), name.end())), std::string::npos) << text;
+    }
 }
 
 TEST(SentFolderWindowsTest, DefaultFolderIsInTheLocalApplicationData) {
