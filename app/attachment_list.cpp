@@ -1,5 +1,6 @@
 #include "app/attachment_list.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -23,10 +24,15 @@ QStringList DroppedFiles(const QMimeData* data) {
     return files;
 }
 
-// Draws the path as the list would and the file's size right-aligned over its end.
+// Draws the path as the list would, with the system's own separators, and the file's size
+// right-aligned over its end. The entries keep the paths as they came, for the component.
 class SizeBesideDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return QDir::toNativeSeparators(QStyledItemDelegate::displayText(value, locale));
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {

@@ -4,7 +4,8 @@
 
 namespace quillpost {
 
-// The compose window's list of attachment paths, each shown with its file's size at the right.
+// The compose window's list of attachment paths, each shown with the system's separators and its
+// file's size at the right; the entries' texts are the paths as given.
 // Files dropped on it from a file manager are appended in the order they come, as "Добавить"
 // appends chosen ones; folders and anything that is not a local file are left out.
 class AttachmentList : public QListWidget {

@@ -7,6 +7,16 @@
 #include "sent_folder/sent_folder.h"
 
 namespace quillpost {
+namespace {
+
+// The path's UTF-8, which on Windows its narrow string is not.
+QString PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                             static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 std::optional<QString> KeepSentCopy(const SMTP& smtp) {
     try {
@@ -19,7 +29,7 @@ std::optional<QString> KeepSentCopy(const SMTP& smtp) {
 }
 
 QUrl SentFolderUrl() {
-    const QString folder = QString::fromStdString(DefaultSentFolder().string());
+    const QString folder = PathText(DefaultSentFolder());
     if (!QDir(folder).exists() && QDir().mkpath(folder)) {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -1,6 +1,9 @@
 #include "sent_folder/sent_folder.h"
 
-#include <algorithm>
+#include <chrono>
+
+#include "message/message_error.h"
+#include "message/random_hex.h"
 
 #include "sent_folder/sent_folder_p.h"
 
@@ -11,7 +14,37 @@ namespace {
 constexpr std::size_t kLongestLine = 998;
 constexpr std::string_view kField = "X-Quillpost-Server-Reply: ";
 
+// A name no other letter of this or another process has (Maildir: time, process, random, host).
+std::string UniqueName() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::string hostName = detail::HostName();
+    // "/" and ":" have meanings of their own in a Maildir name.
+    for (char& c : hostName) {
+        c = c == '/' || c == ':' ? '_' : c;
+    }
+    std::string random;
+    try {
+        random = RandomHex(8);
+    } catch (const MessageError& error) {
+        throw SentFolderError("Не удалось сохранить письмо в «Отправленные»: " +
+                              std::string(error.what()));
+    }
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + ".P" +
+           std::to_string(detail::ProcessId()) + "R" + random + "." + hostName;
+}
+
 }  // namespace
+
+namespace detail {
+
+void FailSaving(const std::string& what, const std::filesystem::path& path,
+                const std::string& reason) {
+    const std::u8string name = path.u8string();
+    throw SentFolderError("Не удалось сохранить письмо в «Отправленные»: " + what + " «" +
+                          std::string(name.begin(), name.end()) + "»: " + reason + ".");
+}
+
+}  // namespace detail
 
 std::string ServerReplyHeader(std::string_view reply) {
     while (reply.ends_with('\n') || reply.ends_with('\r')) {
@@ -40,10 +73,10 @@ std::filesystem::path SaveSentMessage(const std::filesystem::path& folder, const
     for (const char* part : {"", "cur", "new", "tmp"}) {
         detail::MakePrivateFolder(folder / part);
     }
-    const std::string name = detail::UniqueName();
+    const std::string name = UniqueName();
     const std::filesystem::path written = folder / "tmp" / name;
     detail::WriteNewFile(written, ServerReplyHeader(reply), message);
-    const std::filesystem::path kept = folder / "cur" / (name + ":2,S");
+    const std::filesystem::path kept = folder / "cur" / (name + detail::kInfoSeparator + "2,S");
     detail::MoveInto(written, kept);
     return kept;
 }

@@ -19,17 +19,19 @@ class SentFolderError : public std::runtime_error {
 };
 
 // Keeps one letter in the Maildir folder and returns the path of its file. The folder and its
-// cur/, new/ and tmp/ are created when missing, each for the user alone (0700). The file holds the
-// line "X-Quillpost-Server-Reply: " with the server's reply to the letter (its lines folded,
-// control characters turned into spaces), then message exactly as the server took it. It is
-// written whole under tmp/ (mode 0600, flushed to disk) and only then moved to cur/ with the
-// seen flag (":2,S"), so a reader never meets half a letter: a process killed while writing
+// cur/, new/ and tmp/ are created when missing, each for the user alone (0700; on Windows a DACL
+// for the user alone). The file holds the line "X-Quillpost-Server-Reply: " with the server's
+// reply to the letter (its lines folded, control characters turned into spaces), then message
+// exactly as the server took it. It is written whole under tmp/ (for the user alone, flushed to
+// disk) and only then moved to cur/ with the seen flag (":2,S"; ";2,S" on Windows, whose file
+// names cannot hold ':'), so a reader never meets half a letter: a process killed while writing
 // leaves a file in tmp/ alone. Throws SentFolderError.
 std::filesystem::path SaveSentMessage(const std::filesystem::path& folder, const Bytes& message,
                                       std::string_view reply);
 
 // The folder "Отправленные" in the user's data folder (where the settings keep their own files:
-// $XDG_DATA_HOME, or ~/.local/share, then "Kestrova").
+// $XDG_DATA_HOME, or ~/.local/share, then "Kestrova"; on Windows "Kestrova" in the local
+// application data, where the windows keep theirs).
 std::filesystem::path DefaultSentFolder();
 
 // The header line that carries the reply, with its CR LF.

@@ -3,12 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
-#include "message/message_error.h"
-#include "message/random_hex.h"
 #include "sent_folder/sent_folder.h"
 #include "sent_folder/sent_folder_p.h"
 
@@ -16,8 +13,7 @@ namespace quillpost {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
-    throw SentFolderError("Не удалось сохранить письмо в «Отправленные»: " + what + " «" +
-                          path.string() + "»: " + std::strerror(errno) + ".");
+    detail::FailSaving(what, path, std::strerror(errno));
 }
 
 // Writes all the bytes, as many calls as the kernel needs.
@@ -50,6 +46,8 @@ std::filesystem::path DefaultSentFolder() {
 
 namespace detail {
 
+const char kInfoSeparator = ':';
+
 void MakePrivateFolder(const std::filesystem::path& folder) {
     // Every missing parent too, each for the user alone: on a fresh account even the data folder
     // may not exist yet.
@@ -62,24 +60,14 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
     }
 }
 
-std::string UniqueName() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+std::string HostName() {
     char host[256] = "localhost";
     gethostname(host, sizeof host - 1);
-    std::string hostName(host);
-    // "/" and ":" have meanings of their own in a Maildir name.
-    for (char& c : hostName) {
-        c = c == '/' || c == ':' ? '_' : c;
-    }
-    std::string random;
-    try {
-        random = RandomHex(8);
-    } catch (const MessageError& error) {
-        throw SentFolderError("Не удалось сохранить письмо в «Отправленные»: " +
-                              std::string(error.what()));
-    }
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + ".P" +
-           std::to_string(getpid()) + "R" + random + "." + hostName;
+    return host;
+}
+
+unsigned long ProcessId() {
+    return static_cast<unsigned long>(getpid());
 }
 
 void WriteNewFile(const std::filesystem::path& path, std::string_view head, const Bytes& body) {

@@ -10,11 +10,19 @@
 // SentFolderError naming the path and the system's reason.
 namespace quillpost::detail {
 
+// What parts a letter's unique name from its flags: ':' where file names may hold it.
+extern const char kInfoSeparator;
+
+// The error for what failed at path, with the system's reason.
+[[noreturn]] void FailSaving(const std::string& what, const std::filesystem::path& path,
+                             const std::string& reason);
+
 // Creates the folder for the user alone when missing; an existing one is left as it is.
 void MakePrivateFolder(const std::filesystem::path& folder);
 
-// A name no other letter of this or another process has (Maildir: time, process, random, host).
-std::string UniqueName();
+// The machine's name and the running process's number, for the letters' unique names.
+std::string HostName();
+unsigned long ProcessId();
 
 // Creates the file, which must not exist, for the user alone, and writes head then body to it and
 // to the disk.

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
 
+#include "common/user_only_access_win.h"
 #include "common/utf16_win.h"
 #include "settings/locked_folder.h"
 #include "settings/settings_store.h"
@@ -48,44 +48,6 @@ std::optional<std::string> ReadWhole(const std::string& path, bool& failed) {
     SetLastError(error);
     return failed ? std::nullopt : std::optional(bytes);
 }
-
-// A DACL that lets the user running the program, and nobody else, at the file.
-class UserOnlyAccess {
-  public:
-    UserOnlyAccess() {
-        HANDLE token = nullptr;
-        DWORD size = 0;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-            return;
-        }
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        user_.resize(size);
-        const bool known = GetTokenInformation(token, TokenUser, user_.data(), size, &size);
-        CloseHandle(token);
-        if (!known) {
-            return;
-        }
-        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
-        auto* acl = reinterpret_cast<ACL*>(acl_.data());
-        ready_ = InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
-                 AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
-                 InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
-                 SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
-                 SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-        attributes_ = {sizeof attributes_, &descriptor_, FALSE};
-    }
-
-    // nullptr when the user could not be found: the file then gets the folder's own access.
-    SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
-
-  private:
-    std::vector<unsigned char> user_;
-    std::vector<unsigned char> acl_;
-    SECURITY_DESCRIPTOR descriptor_{};
-    SECURITY_ATTRIBUTES attributes_{};
-    bool ready_ = false;
-};
 
 // Writes every byte into the new file and makes them durable before it is closed.
 bool WriteDurably(HANDLE file, const std::string& bytes) {
