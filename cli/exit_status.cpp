@@ -27,4 +27,14 @@ int ExitStatusFor(const SendFailure& failure) {
     return kExitUnavailable;
 }
 
+int ExitStatusFor(const InputError& error) {
+    if (dynamic_cast<const DataError*>(&error) != nullptr) {
+        return kExitDataError;
+    }
+    if (dynamic_cast<const SettingsError*>(&error) != nullptr) {
+        return kExitSettings;
+    }
+    return kExitNoInput;
+}
+
 }  // namespace quillpost

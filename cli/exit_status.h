@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/input_error.h"
 #include "mail_sender/send_failure_kind.h"
 
 // The exit statuses of quillpost-send, those of sysexits.h that mail queues and scripts act on:
@@ -18,5 +19,8 @@ inline constexpr int kExitSettings = 78;          // a stored setting cannot be 
 
 // The exit status for a send that failed so.
 int ExitStatusFor(const SendFailure& failure);
+
+// The exit status for an input that could not be used: bad data, a stored setting, else a file.
+int ExitStatusFor(const InputError& error);
 
 }  // namespace quillpost

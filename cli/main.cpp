@@ -64,15 +64,9 @@ int Run(const SendOptions& options) {
         if (inputs.Password) {
             Wipe(*inputs.Password);
         }
-    } catch (const DataError& error) {
-        PrintError(error.what());
-        return kExitDataError;
-    } catch (const SettingsError& error) {
-        PrintError(error.what());
-        return kExitSettings;
     } catch (const InputError& error) {
         PrintError(error.what());
-        return kExitNoInput;
+        return ExitStatusFor(error);
     }
     if (options.Provider == ProviderUse::Auto &&
         !SetServerForProvider(smtp, options.ProgressLines)) {

@@ -139,15 +139,9 @@ int RunSendmail(const std::vector<std::string>& arguments) {
                 "кодировку (charset): письмо не отправлено");
         }
         Fill(smtp, options, message);
-    } catch (const DataError& error) {
-        PrintError(error.what());
-        return kExitDataError;
-    } catch (const SettingsError& error) {
-        PrintError(error.what());
-        return kExitSettings;
     } catch (const InputError& error) {
         PrintError(error.what());
-        return kExitNoInput;
+        return ExitStatusFor(error);
     }
     try {
         ApplyCredentialRules(smtp, SendOptions{});
