@@ -33,19 +33,19 @@ TEST(RecipientsTest, CopiesBlindCopiesReplyToAndNames) {
         Joined(ServerOptions(server.Port()),
                {"--login", "", "--from", "s@example.org", "--to", "Ivan Petrov <a@example.org>",
                 "--cc", "\"Petrov, Boris\" <b@example.org>; c@example.org", "--bcc",
-                "d@example.org", "--reply-to", "answers@example.org"}),
+                "hidden@example.org", "--reply-to", "answers@example.org"}),
         home.Path());
     ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
     const auto messages = server.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].To, (std::vector<std::string>{"a@example.org", "b@example.org",
-                                                        "c@example.org", "d@example.org"}));
+                                                        "c@example.org", "hidden@example.org"}));
     const std::string& data = messages[0].Data;
     EXPECT_NE(Field(data, "To").find("<a@example.org>"), std::string::npos) << data;
     EXPECT_NE(Field(data, "Cc").find("<b@example.org>"), std::string::npos) << data;
     EXPECT_NE(Field(data, "Cc").find("c@example.org"), std::string::npos) << data;
     EXPECT_EQ(Field(data, "Reply-To"), "answers@example.org") << data;
-    EXPECT_EQ(data.find("d@example.org"), std::string::npos) << data;
+    EXPECT_EQ(data.find("hidden@example.org"), std::string::npos) << data;
     EXPECT_EQ(Field(data, "Bcc"), "");
 }
 
