@@ -1,10 +1,8 @@
 #include "cli/file_inputs.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "cli/body_text.h"
 #include "cli/input_file.h"
@@ -19,9 +17,10 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// what is the file's kind in the genitive, as in "не удалось прочитать файл пароля".
 [[noreturn]] void RaiseReadError(const std::string& what, const std::string& path) {
-    const char* reason = std::strerror(errno);  // before building the text can change errno
-    throw InputError("cannot read the " + what + " '" + path + "': " + reason);
+    const std::string reason = LastFileErrorText();  // before building the text can change errno
+    throw InputError("не удалось прочитать " + what + " «" + path + "»: " + reason);
 }
 
 // The whole body, refused when it goes on beyond kBodyFileLimit.
@@ -37,7 +36,7 @@ std::string ReadAll(std::FILE* file, const std::string& path) {
         text.append(chunk, 0, count);
     }
     if (std::ferror(file)) {
-        RaiseReadError("body file", path);
+        RaiseReadError("файл текста письма", path);
     }
     return text;
 }
@@ -45,11 +44,11 @@ std::string ReadAll(std::FILE* file, const std::string& path) {
 // "-" is standard input.
 std::string ReadBody(const std::string& path) {
     if (path == "-") {
-        return ReadAll(stdin, "standard input");
+        return ReadAll(stdin, "стандартный ввод");
     }
     const std::unique_ptr<std::FILE, FileCloser> file(OpenInputFile(path));
     if (!file) {
-        RaiseReadError("body file", path);
+        RaiseReadError("файл текста письма", path);
     }
     return ReadAll(file.get(), path);
 }
@@ -71,7 +70,7 @@ std::string ReadFirstLine(std::FILE* file, const std::string& path) {
     }
     if (std::ferror(file)) {
         Wipe(line);
-        RaiseReadError("password file", path);
+        RaiseReadError("файл пароля", path);
     }
     return line;
 }
@@ -79,11 +78,11 @@ std::string ReadFirstLine(std::FILE* file, const std::string& path) {
 std::string ReadPasswordFile(const std::string& path) {
     if (path == "-") {
         const PasswordPrompt prompt(fileno(stdin));
-        return ReadFirstLine(stdin, "standard input");
+        return ReadFirstLine(stdin, "стандартный ввод");
     }
     const std::unique_ptr<std::FILE, FileCloser> file(OpenInputFile(path));
     if (!file) {
-        RaiseReadError("password file", path);
+        RaiseReadError("файл пароля", path);
     }
     return ReadFirstLine(file.get(), path);
 }
@@ -92,10 +91,10 @@ std::string ReadPasswordFile(const std::string& path) {
 void CheckAttachment(const std::string& path) {
     const FileCheck check = CheckRegularFile(path);
     if (check == FileCheck::Unreadable) {
-        RaiseReadError("attachment", path);
+        RaiseReadError("файл вложения", path);
     }
     if (check == FileCheck::NotRegular) {
-        throw InputError("cannot read the attachment '" + path + "': not a regular file");
+        throw InputError("не удалось прочитать файл вложения «" + path + "»: это не обычный файл");
     }
 }
 

@@ -1,8 +1,12 @@
 #include "cli/input_file.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "settings/system_error_text.h"
 
 namespace quillpost {
 
@@ -20,6 +24,10 @@ FileCheck CheckRegularFile(const std::string& path) {
     const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     close(fd);
     return regular ? FileCheck::Regular : FileCheck::NotRegular;
+}
+
+std::string LastFileErrorText() {
+    return SystemErrorText(errno);
 }
 
 }  // namespace quillpost

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "common/utf16_win.h"
+#include "settings/system_error_text.h"
 
 namespace quillpost {
 
@@ -26,6 +27,11 @@ FileCheck CheckRegularFile(const std::string& path) {
     const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
     std::fclose(file);
     return regular ? FileCheck::Regular : FileCheck::NotRegular;
+}
+
+// The C runtime's errno keeps only a coarse mapping; the system's own code says more.
+std::string LastFileErrorText() {
+    return SystemErrorText(static_cast<int>(GetLastError()));
 }
 
 }  // namespace quillpost

@@ -187,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"MissingAttachment",
                 {"--attach", "{folder}/missing.jpg"},
-                "/missing.jpg': No such file or directory\n",
+                "/missing.jpg»: нет такого файла или папки\n",
                 66},
-        Refusal{"FolderAsAttachment", {"--attach", "{folder}"}, "': not a regular file\n", 66},
+        Refusal{"FolderAsAttachment", {"--attach", "{folder}"}, "»: это не обычный файл\n", 66},
         Refusal{"LineFeedInSender",
                 {"--from", "a@example.org\nRCPT TO:<b@example.org>"},
                 "Не удалось отправить письмо: адрес отправителя содержит управляющий символ, «<» "
@@ -227,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                 65},
         Refusal{"MissingBodyFile",
                 {"--body-file", "{folder}/none.txt"},
-                "quillpost-send: cannot read the body file '",
+                "quillpost-send: не удалось прочитать файл текста письма «",
                 66},
         Refusal{"MissingPasswordFile",
                 {"--password-file", "{folder}/none"},
-                "quillpost-send: cannot read the password file '",
+                "quillpost-send: не удалось прочитать файл пароля «",
                 66}),
     [](const auto& info) { return info.param.Name; });
 
@@ -242,8 +242,8 @@ TEST(PrintMessageTest, UnreadableAttachmentIsNamedWithTheReason) {
     const auto result =
         RunSender({"--print-message", "--no-settings", "--attach", path}, folder.Path());
     EXPECT_EQ(result.ExitCode, 66);
-    EXPECT_EQ(result.Err, "quillpost-send: cannot read the attachment '" + path +
-                              "': No such file or directory\n");
+    EXPECT_EQ(result.Err, "quillpost-send: не удалось прочитать файл вложения «" + path +
+                              "»: нет такого файла или папки\n");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
