@@ -1,6 +1,7 @@
 #include "cli/sendmail_mode.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -18,6 +19,8 @@
 #include "mail_sender/smtp.h"
 #include "message/address_list.h"
 #include "message/encoded_words.h"
+#include "message/message_date.h"
+#include "message/message_identifiers.h"
 
 namespace quillpost {
 namespace {
@@ -69,8 +72,8 @@ std::string DisplayName(const std::string& name) {
     return quoted + "\"";
 }
 
-// Fills the component from the store and the message; the recipients are the arguments' and,
-// with -t, the header's.
+// Fills the component from the store and the message, adding the From, Date and Message-ID the
+// message lacks; the recipients are the arguments' and, with -t, the header's.
 void Fill(SMTP& smtp, const SendmailOptions& options, SendmailMessage& message) {
     FillComponent(smtp, SendOptions{}, FileInputs{});
     std::vector<std::string> recipients = options.Recipients;
@@ -93,6 +96,14 @@ void Fill(SMTP& smtp, const SendmailOptions& options, SendmailMessage& message) 
     }
     if (smtp.MailFrom.empty()) {
         throw DataError("нет отправителя: укажите -f, поле From или адрес в настройках");
+    }
+    // As a submission server adds them (RFC 6409 section 8): a message without its date or
+    // identifier is taken for spam, and a reply to it cannot name it.
+    if (message.FieldValues("Message-ID").empty()) {
+        message.PrependField("Message-ID", NewMessageId(smtp.MailFrom));
+    }
+    if (message.FieldValues("Date").empty()) {
+        message.PrependField("Date", FormatMessageDate(std::time(nullptr)));
     }
     if (message.FieldValues("From").empty()) {
         const std::string name = options.FullName.value_or(smtp.MailFromName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "cli/tests/sender_command.h"
 #include "common/security.h"
@@ -52,6 +53,27 @@ ChildProcess::Result RunSendmail(const std::vector<std::string>& options, const 
     return ChildProcess(arguments, HomeEnvironment(StoreHome().Path())).Finish(input);
 }
 
+// The first count lines of the message, without their line ends.
+std::vector<std::string> HeaderLines(const std::string& message, std::size_t count) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; lines.size() < count;) {
+        const std::size_t end = message.find("\r\n", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        lines.push_back(message.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// Whether the text is a whole date-time such as "Sat, 02 Jan 2027 05:20:20 +0300".
+bool IsMessageDate(const std::string& text) {
+    std::tm moment{};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S %z", &moment);
+    return end != nullptr && *end == '\0';
+}
+
 TEST(SendmailTest, HeaderRecipientsWithAFoldedBccAndALoneDotUnderI) {
     const CaptureSmtpServer server;
     StoreServer(server.Port());
@@ -73,12 +95,19 @@ TEST(SendmailTest, HeaderRecipientsWithAFoldedBccAndALoneDotUnderI) {
     EXPECT_EQ(messages[0].From, "store@example.org");
     EXPECT_EQ(messages[0].To, (std::vector<std::string>{"a@example.org", "b@example.org",
                                                         "c@example.org", "d@example.org"}));
-    // As it was written, but for the From the stored sender adds (the stored name in encoded
-    // words) and the Bcc it drops.
+    // As it was written, but for the From of the stored sender (the stored name in encoded
+    // words), the Date and Message-ID it lacked, and the Bcc it drops.
     const std::string& data = messages[0].Data;
-    EXPECT_TRUE(data.starts_with("From: =?")) << data;
-    EXPECT_EQ(data.substr(data.find("?= <store@example.org>\r\n")),
-              "?= <store@example.org>\r\n"
+    const std::vector<std::string> lines = HeaderLines(data, 3);
+    ASSERT_EQ(lines.size(), 3u) << data;
+    EXPECT_TRUE(lines[0].starts_with("From: =?") && lines[0].ends_with("?= <store@example.org>"))
+        << data;
+    EXPECT_TRUE(IsMessageDate(lines[1].substr(lines[1].find(' ') + 1))) << data;
+    EXPECT_TRUE(lines[1].starts_with("Date: ")) << data;
+    EXPECT_TRUE(lines[2].starts_with("Message-ID: <") && lines[2].ends_with("@example.org>") &&
+                lines[2].size() == std::string("Message-ID: <@example.org>").size() + 32)
+        << data;
+    EXPECT_EQ(data.substr(data.find("\r\nTo: ") + 2),
               "To: a@example.org\r\n"
               "Cc: Boris <b@example.org>\r\n"
               "Subject: Report\r\n"
@@ -95,6 +124,8 @@ TEST(SendmailTest, RecipientsFromArgumentsAndTheDotThatEndsTheInput) {
     StoreServer(server.Port());
     const std::string message =
         "From: Ivan <ivan@example.org>\r\n"
+        "Date: Fri, 01 Jan 2027 10:00:00 +0300\r\n"
+        "Message-ID: <dots.1@example.org>\r\n"
         "Subject: dots\r\n"
         "\r\n"
         ".leading\r\n"
