@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/typed_value.h"
 #include "message/text_part.h"
@@ -16,6 +18,8 @@ struct OutgoingMessage {
     // Base64 parts after it cannot).
     TextPartPlace TextPart;
     WireAddresses Envelope;
+    // The recipients the "*@*.*" filter left out, as typed: the message does not go to them.
+    std::vector<std::string> Dropped;
     // The number of the preparation that made it.
     uint64_t Preparation = 0;
     // A ready message with bytes above 127: declared 8BITMIME where offered, never recoded.

@@ -66,16 +66,21 @@ std::variant<RecipientList, std::string> ListRecipients(const std::string& sende
         // stop has an ASCII one once IDNA has mapped it.
         const WireAddresses mapped = ToWireAddresses(sender, Addresses(listed));
         std::vector<Listed> kept;
+        std::vector<std::string> dropped;
         for (std::size_t i = 0; i < listed.size(); ++i) {
             if (LooksLikeAddress(mapped.Recipients[i].Wire)) {
                 kept.push_back(std::move(listed[i]));
+            } else {
+                dropped.push_back(std::move(listed[i].Entry.Address));
             }
         }
         if (kept.empty()) {
             return std::string(kNoRecipientText);
         }
-        RecipientList recipients{
-            .To = {}, .Cc = {}, .Envelope = ToWireAddresses(sender, Addresses(kept))};
+        RecipientList recipients{.To = {},
+                                 .Cc = {},
+                                 .Envelope = ToWireAddresses(sender, Addresses(kept)),
+                                 .Dropped = std::move(dropped)};
         for (std::size_t i = 0; i < kept.size(); ++i) {
             Mailbox shown{kept[i].Entry.Name, recipients.Envelope.Recipients[i].Wire};
             if (kept[i].In == Field::To) {
@@ -93,6 +98,16 @@ std::variant<RecipientList, std::string> ListRecipients(const std::string& sende
 bool LooksLikeAddress(std::string_view piece) {
     const std::size_t at = piece.find('@');
     return at != std::string_view::npos && piece.find('.', at + 1) != std::string_view::npos;
+}
+
+std::string DroppedRecipientsText(const std::vector<std::string>& dropped) {
+    std::string text = dropped.size() == 1
+                           ? "Не отправлено по адресу, не похожему на имя@домен.зона: "
+                           : "Не отправлено по адресам, не похожим на имя@домен.зона: ";
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + dropped[i];
+    }
+    return text;
 }
 
 }  // namespace quillpost

@@ -20,12 +20,13 @@ struct RecipientFields {
 
 // The recipients of a letter whose addresses, with their domains as A-labels, look like "*@*.*":
 // To and Cc as the headers name them, and the envelope with the sender and every recipient kept,
-// To, then Cc, then Bcc. An address that fails the pattern is dropped without a report, as the
-// pattern always has.
+// To, then Cc, then Bcc. An address that fails the pattern goes into neither; Dropped names each
+// such address as typed, in the same order, so that the host can say who gets nothing.
 struct RecipientList {
     std::vector<Mailbox> To;
     std::vector<Mailbox> Cc;
     WireAddresses Envelope;
+    std::vector<std::string> Dropped;
 };
 
 // The list, or the Russian text that refuses it: the parser's for a malformed entry (a control
@@ -36,6 +37,11 @@ std::variant<RecipientList, std::string> ListRecipients(const std::string& sende
 
 // Whether the text has an at sign with a full stop somewhere after it ("*@*.*").
 bool LooksLikeAddress(std::string_view piece);
+
+// The Russian line that names the addresses the pattern dropped from a letter sent to the others,
+// for instance "Не отправлено по адресу, не похожему на имя@домен.зона: boss@localhost"; dropped is
+// not empty.
+std::string DroppedRecipientsText(const std::vector<std::string>& dropped);
 
 inline constexpr std::string_view kUnsafeRecipientText =
     "Не удалось отправить письмо: список получателей содержит управляющий символ, «<» или «>».";

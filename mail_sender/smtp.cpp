@@ -80,6 +80,7 @@ void SMTP::Send() {
         EndOfDataSent_ = false;
         SentMessage_ = Bytes();
         DataReply_.clear();
+        Message_.Dropped.clear();
     }
     if (Composing_) {
         if (auto error = Prepare(ComposeOn::OwnThread)) {

@@ -159,6 +159,11 @@ class SMTP {
     // the end of data adds), and the server's reply to the end of data, masked as ReplyText.
     const Bytes& SentMessage() const { return SentMessage_; }
     const std::string& DataReply() const { return DataReply_; }
+    // The recipients of the message that the "*@*.*" filter left out, as typed, To, then Cc, then
+    // Bcc: a Sent letter went to the others alone, and a host says who got nothing. Set with the
+    // message each PrepareMessage makes; empty from the next Send that starts a dialogue until
+    // then, and for a probe.
+    const std::vector<std::string>& DroppedRecipients() const { return Message_.Dropped; }
 
     // The server certificate that ended the last dialogue by failing its checks (not trusted,
     // expired, issued for another name), so a host can offer to trust it; nullopt otherwise.
@@ -230,7 +235,7 @@ class SMTP {
     // smtp_message_preparation.cpp.
     std::optional<std::string> Prepare(ComposeOn where);
     // smtp_ready_message.cpp: ReadyMessage as the message of the envelope.
-    void UseReadyMessage(WireAddresses envelope);
+    void UseReadyMessage(WireAddresses envelope, std::vector<std::string> dropped);
 
     // smtp_replies.cpp: what the channel reports, judged by the dialogue's table.
     void OnReply(const std::string& reply);

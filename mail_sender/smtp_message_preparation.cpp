@@ -126,7 +126,7 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
         }
     }
     if (ReadyMessage) {
-        UseReadyMessage(std::move(addresses));
+        UseReadyMessage(std::move(addresses), std::move(recipients.Dropped));
         return std::nullopt;
     }
     // Freeing the old message first keeps only one in memory; a dialogue under way keeps its
@@ -164,7 +164,11 @@ std::optional<std::string> SMTP::Prepare(ComposeOn where) {
     if (superseded()) {
         return std::nullopt;
     }
-    Message_ = {std::move(message), textPart, std::move(addresses), preparation};
+    Message_ = {.Text = std::move(message),
+                .TextPart = textPart,
+                .Envelope = std::move(addresses),
+                .Dropped = std::move(recipients.Dropped),
+                .Preparation = preparation};
     // A dialogue under way names the rebuilt recipients from the first.
     NextRecipient_ = 0;
     return std::nullopt;

@@ -7,7 +7,7 @@
 // as it is, every line that begins with "." dot-stuffed.
 namespace quillpost {
 
-void SMTP::UseReadyMessage(WireAddresses envelope) {
+void SMTP::UseReadyMessage(WireAddresses envelope, std::vector<std::string> dropped) {
     Bytes text = *ReadyMessage;
     // The end of data begins with CR LF: it ends the message's last line, and the server stores
     // the message without an empty line added.
@@ -18,6 +18,7 @@ void SMTP::UseReadyMessage(WireAddresses envelope) {
     Message_ = {.Text = std::move(text),
                 .TextPart = {.End = SIZE_MAX},
                 .Envelope = std::move(envelope),
+                .Dropped = std::move(dropped),
                 .Preparation = ++Preparations_,
                 .EightBitAsIs = eightBit};
     NextRecipient_ = 0;

@@ -83,6 +83,32 @@ TEST(RecipientListTest, RefusesNamingWhatIsWrong) {
     }
 }
 
+TEST(RecipientListTest, NamesTheAddressesThePatternDropsAsTyped) {
+    const struct {
+        RecipientFields fields;
+        Strings dropped;
+    } cases[] = {
+        {{.To = "a@b.c", .Cc = {}, .Bcc = {}}, {}},
+        {{.To = "a@b.c; boss@localhost", .Cc = {}, .Bcc = {}}, {"boss@localhost"}},
+        {{.To = "Начальник <boss@localhost>, a@b.c", .Cc = "ivan@mail", .Bcc = "x@почта"},
+         {"boss@localhost", "ivan@mail", "x@почта"}},
+    };
+    for (const auto& c : cases) {
+        const auto listed = ListRecipients("sender@mail.test", c.fields);
+        ASSERT_TRUE(std::holds_alternative<RecipientList>(listed)) << std::get<std::string>(listed);
+        const RecipientList& list = std::get<RecipientList>(listed);
+        EXPECT_EQ(list.Dropped, c.dropped) << c.fields.To;
+        EXPECT_EQ(Envelope(list), Strings{"a@b.c"}) << c.fields.To;
+    }
+}
+
+TEST(RecipientListTest, TheDroppedLineNamesOneAddressOrSeveral) {
+    EXPECT_EQ(DroppedRecipientsText({"boss@localhost"}),
+              "Не отправлено по адресу, не похожему на имя@домен.зона: boss@localhost");
+    EXPECT_EQ(DroppedRecipientsText({"boss@localhost", "ivan@mail"}),
+              "Не отправлено по адресам, не похожим на имя@домен.зона: boss@localhost, ivan@mail");
+}
+
 TEST(RecipientListTest, PatternWantsAFullStopAfterTheAtSign) {
     EXPECT_TRUE(LooksLikeAddress("a@b.c"));
     EXPECT_TRUE(LooksLikeAddress("@."));

@@ -1,5 +1,6 @@
 // Names, copies and blind copies as they go out: every recipient in RCPT TO, To and Cc in the
-// headers with their names as encoded words, a blind copy in no header.
+// headers with their names as encoded words, a blind copy in no header; an address the "*@*.*"
+// filter leaves out goes nowhere and is reported after the send.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,75 @@ TEST(SmtpRecipientsTest, ABadCopyOrReplyAddressStopsTheSendBeforeConnecting) {
         EXPECT_EQ(log.Lines(), Strings{"error: " + c.error}) << c.name;
         EXPECT_EQ(smtp.Winsock1().State(), sckClosed) << c.name;
     }
+}
+
+TEST(SmtpRecipientsTest, AddressesTheFilterLeavesOutGetNothingAndAreNamedAfterTheSend) {
+    ScriptedSmtpServer server(R"(
+        S: 220 ready
+        C: HELO *
+        S: 250 hello
+        C: MAIL FROM:<sender@mail.test>
+        S: 250 ok
+        C: RCPT TO:<a@example.org>
+        S: 250 ok
+        C: RCPT TO:<copy@mail.test>
+        S: 250 ok
+        C: DATA
+        S: 354 go
+        C: <message>
+        S: 250 stored
+        C: QUIT
+        S: 221 bye
+    )");
+    SMTP smtp;
+    SmtpEventLog log(smtp);
+    Fill(smtp, server.Port());
+    smtp.MailTo = "a@example.org; boss@localhost";
+    smtp.MailCc = "Иван <ivan@mail>, copy@mail.test";
+    smtp.MailBcc = "hidden@intranet";
+    Strings droppedAtSent;
+    smtp.Events.Sent = [&] { droppedAtSent = smtp.DroppedRecipients(); };
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return server.Done() && Ended(smtp); }));
+    EXPECT_TRUE(server.Matched()) << server.Transcript();
+    EXPECT_EQ(droppedAtSent, (Strings{"boss@localhost", "ivan@mail", "hidden@intranet"}));
+    EXPECT_EQ(smtp.DroppedRecipients(), droppedAtSent);
+    const std::string head = server.Message().substr(0, server.Message().find("\r\n\r\n"));
+    for (const char* dropped : {"boss@", "ivan@mail>", "hidden@"}) {
+        EXPECT_EQ(head.find(dropped), std::string::npos) << dropped << "\n" << head;
+    }
+
+    // The next letter names everyone it is sent to: nothing is left out any more.
+    CaptureSmtpServer capture;
+    smtp.MailServerPort = capture.Port();
+    smtp.MailTo = "a@example.org";
+    smtp.MailCc.clear();
+    smtp.MailBcc.clear();
+    droppedAtSent = {"not set"};
+    smtp.Send();
+    EXPECT_TRUE(smtp.DroppedRecipients().empty());
+    EXPECT_TRUE(RunLoopUntil([&] { return Ended(smtp) && !capture.Messages().empty(); }));
+    EXPECT_EQ(droppedAtSent, Strings{});
+}
+
+TEST(SmtpRecipientsTest, AReadyMessageNamesTheEnvelopeAddressesTheFilterLeftOut) {
+    CaptureSmtpServer server;
+    SMTP smtp;
+    smtp.MailServer = "127.0.0.1";
+    smtp.MailServerPort = server.Port();
+    smtp.MailFrom = "sender@mail.test";
+    smtp.MailTo = "ivan@mail, a@example.org";
+    const std::string message = "From: sender@mail.test\r\nSubject: ready\r\n\r\nText\r\n";
+    smtp.ReadyMessage = Bytes(message.begin(), message.end());
+    bool sent = false;
+    smtp.Events.Sent = [&] { sent = true; };
+    smtp.Send();
+    EXPECT_TRUE(RunLoopUntil([&] { return Ended(smtp); }));
+    EXPECT_TRUE(sent);
+    const std::vector<CaptureSmtpServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].To, Strings{"a@example.org"});
+    EXPECT_EQ(smtp.DroppedRecipients(), Strings{"ivan@mail"});
 }
 
 }  // namespace
