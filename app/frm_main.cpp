@@ -39,6 +39,7 @@
 #include "app/size_limit_check.h"
 #include "app/twips.h"
 #include "app/window_fonts.h"
+#include "mail_sender/recipient_list.h"
 #include "message/signature.h"
 #include "settings/send_settings.h"
 #include "settings/settings_store.h"
@@ -51,6 +52,18 @@ std::string WithCrLf(const QString& text) {
     QString crLf = text;
     crLf.replace('\n', "\r\n");
     return crLf.toStdString();
+}
+
+// The success box; addresses the component's filter left out are named after its text, with
+// the warning icon: those people got nothing.
+void ShowSentMessage(QWidget* owner, const std::vector<std::string>& dropped) {
+    const QString sent = "OK! Мыло отправлено, проверьте ящик.";
+    if (dropped.empty()) {
+        ShowMessage(owner, QMessageBox::Question, sent);
+        return;
+    }
+    ShowMessage(owner, QMessageBox::Warning,
+                sent + "\n\n" + QString::fromStdString(DroppedRecipientsText(dropped)));
 }
 
 // The client area below what the compose window's frame and body take: "Копия" and
@@ -375,7 +388,7 @@ void frmMain::SMTP1_Sent() {
     RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc});
     recentRecipients_->setStringList(RecentRecipients::Load());
     const std::optional<QString> copyRefusal = KeepSentCopy(smtp_);
-    ShowMessage(this, QMessageBox::Question, "OK! Мыло отправлено, проверьте ящик.");
+    ShowSentMessage(this, smtp_.DroppedRecipients());
     if (copyRefusal) {
         ShowMessage(this, QMessageBox::Warning, *copyRefusal);
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/application_setup.h"
 #include "app/frm_main.h"
@@ -25,8 +26,9 @@
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 
-// What the window says about a letter that did not go: a refusal explained in Russian; a send
-// stopped before the end of data delivered nothing, after it the server may have the letter.
+// What the window says about a letter that did not go, or did not go to everyone: a refusal
+// explained in Russian, the addresses left out; a send stopped before the end of data delivered
+// nothing, after it the server may have the letter.
 // Closing the progress window never leaves a send going on unseen.
 namespace quillpost {
 
@@ -136,6 +138,52 @@ class FrmMainDeliveryTest : public QObject {
         QCOMPARE(kept.mid(header.size()), QByteArray::fromStdString(message->Data));
         QCOMPARE(copy.permissions(),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // A letter that went to some of its addresses says so: the box names those left out, with
+    // the warning icon; a letter that went to all of them shows the usual box.
+    void theSuccessBoxNamesTheAddressesLeftOut_data() {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("bcc");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        const QString sent = "OK! Мыло отправлено, проверьте ящик.";
+        QTest::newRow("none left out") << "only@mail.test"
+                                       << "" << sent << int(QMessageBox::Question);
+        QTest::newRow("one")
+            << "only@mail.test; boss@localhost"
+            << ""
+            << sent + "\n\nНе отправлено по адресу, не похожему на имя@домен.зона: boss@localhost"
+            << int(QMessageBox::Warning);
+        QTest::newRow("a blind copy too")
+            << "Начальник <boss@localhost>, only@mail.test"
+            << "ivan@mail"
+            << sent +
+                   "\n\nНе отправлено по адресам, не похожим на имя@домен.зона: "
+                   "boss@localhost, ivan@mail"
+            << int(QMessageBox::Warning);
+    }
+    void theSuccessBoxNamesTheAddressesLeftOut() {
+        QFETCH(QString, to);
+        QFETCH(QString, bcc);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        const testing::CaptureSmtpServer server;
+        StoreServer(server.Port());
+        frmMain window;
+        window.show();
+        Control<QLineEdit>(window, "Text1")->setText(to);
+        Control<QLineEdit>(window, "TextBcc")->setText(bcc);
+        MessageBoxWatcher watcher;
+        Send(window);
+        const std::optional<testing::CaptureSmtpServer::Message> message = WaitForMessage(server);
+        QVERIFY(message);
+        QCOMPARE(message->To, std::vector<std::string>{"only@mail.test"});
+        QVERIFY(QTest::qWaitFor([&] { return !watcher.Seen().empty(); }, 5000));
+        QCOMPARE(watcher.Seen().size(), 1u);
+        QCOMPARE(watcher.Seen()[0].Text, text);
+        QCOMPARE(int(watcher.Seen()[0].Icon), icon);
+        QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
     }
 
     void theMenuOpensTheSentFolder() {
