@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/progress_lines.h"
+#include "mail_sender/recipient_list.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
 
@@ -90,6 +91,10 @@ int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage) 
     }
     if (progress == Progress::Shown) {
         print(kSentText);
+    }
+    // The others have the letter, so the send succeeded; those left out are told even when quiet.
+    if (!smtp.DroppedRecipients().empty()) {
+        print(DroppedRecipientsText(smtp.DroppedRecipients()));
     }
     return kExitSuccess;
 }

@@ -12,7 +12,9 @@ namespace quillpost {
 // message) it returns as soon as the socket has taken QUIT, without waiting for the reply to it,
 // within a short bound; after ErrorSend nothing is waited for. With ShownOnATerminal and
 // standard error a terminal, the share of the message sent is shown there on a line of its own
-// while it goes out. Returns the exit status: ExitStatusFor the component's Failure().
+// while it goes out. After Sent, the addresses the component's filter left out are named on a line
+// of their own, quiet or not (DroppedRecipientsText). Returns the exit status: ExitStatusFor the
+// component's Failure(), or success once Sent has come.
 int RunSendDialogue(SMTP& smtp, Progress progress, UploadPercentage percentage);
 
 }  // namespace quillpost
