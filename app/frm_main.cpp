@@ -385,7 +385,8 @@ void frmMain::SMTP1_Sent() {
     }
     RemoveDraft();
     keptDraft_ = sendingDraft_;
-    RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc});
+    RecentRecipients::Remember({sendingDraft_.To, sendingDraft_.Cc, sendingDraft_.Bcc},
+                               smtp_.DroppedRecipients());
     recentRecipients_->setStringList(RecentRecipients::Load());
     const std::optional<QString> copyRefusal = KeepSentCopy(smtp_);
     ShowSentMessage(this, smtp_.DroppedRecipients());

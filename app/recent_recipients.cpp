@@ -1,5 +1,7 @@
 #include "app/recent_recipients.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,11 +45,14 @@ QStringList RecentRecipients::Load() {
     return entries;
 }
 
-bool RecentRecipients::Remember(const QStringList& sentLists) {
+bool RecentRecipients::Remember(const QStringList& sentLists,
+                                const std::vector<std::string>& notSentTo) {
     QStringList sent;
     for (const QString& list : sentLists) {
         for (const Mailbox& mailbox : ParseAddressList(list.toStdString()).Entries) {
-            sent << EntryText(mailbox);
+            if (std::find(notSentTo.begin(), notSentTo.end(), mailbox.Address) == notSentTo.end()) {
+                sent << EntryText(mailbox);
+            }
         }
     }
     if (sent.isEmpty()) {

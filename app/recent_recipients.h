@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 namespace quillpost {
 
 // The addresses letters went to, newest first, kept in a small file of the user's data folder
@@ -17,8 +20,9 @@ class RecentRecipients {
     static QStringList Load();
 
     // Puts the entries of the sent lists in front, in their order, and stores the list; false
-    // when the file cannot be written. Lists that are no address lists add nothing.
-    static bool Remember(const QStringList& sentLists);
+    // when the file cannot be written. Lists that are no address lists add nothing, and neither
+    // do the addresses (as typed) the letter did not go to.
+    static bool Remember(const QStringList& sentLists, const std::vector<std::string>& notSentTo);
 
     static QString Path();
 };

@@ -12,6 +12,7 @@
 #include "app/application_setup.h"
 #include "app/frm_main.h"
 #include "app/qt_loop_host.h"
+#include "app/recent_recipients.h"
 #include "app/send_stop.h"
 #include "app/tests/compose_window.h"
 #include "app/tests/message_box_watcher.h"
@@ -184,6 +185,12 @@ class FrmMainDeliveryTest : public QObject {
         QCOMPARE(watcher.Seen()[0].Text, text);
         QCOMPARE(int(watcher.Seen()[0].Icon), icon);
         QCOMPARE(watcher.Seen()[0].Title, QString("Quillpost"));
+        // Only the addresses it went to are offered again.
+        const QStringList recent = RecentRecipients::Load();
+        QVERIFY(recent.contains("only@mail.test"));
+        for (const char* leftOut : {"boss@localhost", "Начальник <boss@localhost>", "ivan@mail"}) {
+            QVERIFY2(!recent.contains(leftOut), qPrintable(recent.join("; ")));
+        }
     }
 
     void theMenuOpensTheSentFolder() {
