@@ -42,12 +42,17 @@ std::string ReadStandardInput() {
     return input;
 }
 
+// Whether a field's list may name nobody: a recipient field's may (a letter with only blind
+// copies says "To: undisclosed-recipients:;"), From's may not.
+enum class Nobody { Refused, Allowed };
+
 // The addresses of the fields' lists, in order.
-std::vector<std::string> Addresses(const std::vector<std::string>& lists) {
+std::vector<std::string> Addresses(const std::vector<std::string>& lists, Nobody nobody) {
     std::vector<std::string> addresses;
     for (const std::string& list : lists) {
         const AddressList parsed = ParseAddressList(list);
-        if (parsed.Error) {
+        if (parsed.Error &&
+            !(nobody == Nobody::Allowed && parsed.Error->Reason == AddressListError::Kind::Empty)) {
             throw DataError(parsed.Error->Text);
         }
         for (const Mailbox& mailbox : parsed.Entries) {
@@ -79,7 +84,7 @@ void Fill(SMTP& smtp, const SendmailOptions& options, SendmailMessage& message) 
     std::vector<std::string> recipients = options.Recipients;
     if (options.HeaderRecipients) {
         for (const char* field : {"To", "Cc", "Bcc"}) {
-            for (std::string& address : Addresses(message.FieldValues(field))) {
+            for (std::string& address : Addresses(message.FieldValues(field), Nobody::Allowed)) {
                 recipients.push_back(std::move(address));
             }
         }
@@ -88,7 +93,7 @@ void Fill(SMTP& smtp, const SendmailOptions& options, SendmailMessage& message) 
     if (recipients.empty()) {
         throw DataError("в полях To, Cc и Bcc нет ни одного получателя");
     }
-    const std::vector<std::string> from = Addresses(message.FieldValues("From"));
+    const std::vector<std::string> from = Addresses(message.FieldValues("From"), Nobody::Refused);
     if (options.EnvelopeSender) {
         smtp.MailFrom = *options.EnvelopeSender;
     } else if (!from.empty()) {

@@ -1,5 +1,6 @@
 #include "message/address_list.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace quillpost {
@@ -50,6 +51,15 @@ AddressListError Refusal(AddressListError::Kind reason, std::string_view entry,
             break;
         case AddressListError::Kind::NotAnAddress:
             text = prefix + quoted + " не адрес электронной почты (нужен вид имя@домен.зона).";
+            break;
+        case AddressListError::Kind::NestedGroup:
+            text = prefix + "в получателе " + quoted +
+                   " группа внутри группы, а группы друг в друга не вкладываются.";
+            break;
+        case AddressListError::Kind::GroupName:
+            text = prefix + "в " + quoted +
+                   " перед двоеточием адрес, а двоеточие начинает группу получателей "
+                   "(«Имя группы: адрес, адрес;»).";
             break;
     }
     return {reason, std::string(entry), std::move(text)};
@@ -132,13 +142,89 @@ std::variant<Mailbox, AddressListError> ParseEntry(std::string_view entry) {
     return mailbox;
 }
 
+// One piece of a list between separators, trimmed, and where its first ":" outside quotes and
+// angle brackets stands.
+struct Piece {
+    std::string_view Text;
+    std::size_t Colon = std::string_view::npos;
+    bool MoreColons = false;
+    bool UnclosedQuote = false;
+};
+
+// A group's name is a phrase (RFC 5322 section 3.2.5): an "@", "<" or ">" outside quotes means
+// an address typed before a ":", whose letter would otherwise go to the members alone.
+std::optional<AddressListError::Kind> GroupNameRefusal(std::string_view name) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '<' || c == '>')) {
+            return AddressListError::Kind::Unsafe;
+        } else if (!quoted && c == '@') {
+            return AddressListError::Kind::GroupName;
+        }
+    }
+    return std::nullopt;
+}
+
+// What refuses the piece as a whole, before its mailbox is read.
+std::optional<AddressListError> PieceRefusal(const Piece& piece, bool inGroup) {
+    using Kind = AddressListError::Kind;
+    const std::string_view text = piece.Text;
+    std::optional<Kind> refused;
+    if (piece.UnclosedQuote) {
+        refused = Kind::UnclosedQuote;
+    } else if (std::any_of(text.begin(), text.end(), IsControl)) {
+        refused = Kind::Unsafe;
+    } else if (piece.Colon == std::string_view::npos) {
+        return std::nullopt;
+    } else if (inGroup || piece.MoreColons) {
+        refused = Kind::NestedGroup;
+    } else {
+        refused = GroupNameRefusal(text.substr(0, piece.Colon));
+    }
+    if (!refused) {
+        return std::nullopt;
+    }
+    return Refusal(*refused, text, text);
+}
+
+// Adds the mailbox of the piece to the list unless the piece refuses it; of a piece that opens a
+// group, the member after the group's name, if any.
+void AddPiece(const Piece& piece, bool inGroup, AddressList& list) {
+    list.Error = PieceRefusal(piece, inGroup);
+    if (list.Error) {
+        return;
+    }
+    std::string_view member = piece.Text;
+    if (piece.Colon != std::string_view::npos) {
+        member = Trimmed(member.substr(piece.Colon + 1));
+    }
+    if (member.empty()) {
+        return;
+    }
+    std::variant<Mailbox, AddressListError> parsed = ParseEntry(member);
+    if (auto* error = std::get_if<AddressListError>(&parsed)) {
+        list.Error = std::move(*error);
+        return;
+    }
+    list.Entries.push_back(std::get<Mailbox>(std::move(parsed)));
+}
+
 }  // namespace
 
 AddressList ParseAddressList(std::string_view text) {
     AddressList list;
     std::size_t start = 0;
+    std::size_t colon = std::string_view::npos;
+    bool moreColons = false;
     bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
+    bool angled = false;  // between "<" and ">", where a ":" belongs to the address
+    bool inGroup = false;
+    for (std::size_t i = 0; i <= text.size() && !list.Error; ++i) {
         const bool end = i == text.size();
         if (!end && quoted && text[i] == '\\' && i + 1 < text.size()) {
             ++i;
@@ -147,24 +233,37 @@ AddressList ParseAddressList(std::string_view text) {
         if (!end && text[i] == '"') {
             quoted = !quoted;
         }
-        if (!end && (quoted || (text[i] != ';' && text[i] != ','))) {
+        if (!end && quoted) {
             continue;
         }
-        const std::string_view entry = Trimmed(text.substr(start, i - start));
+        const char c = end ? ';' : text[i];
+        if (c == '<' || c == '>') {
+            angled = c == '<';
+        } else if (c == ':' && !angled) {
+            moreColons = moreColons || colon != std::string_view::npos;
+            colon = colon == std::string_view::npos ? i : colon;
+        }
+        if (c != ';' && c != ',') {
+            continue;
+        }
+        const std::string_view raw = text.substr(start, i - start);
+        const std::string_view trimmed = Trimmed(raw);
+        if (!trimmed.empty()) {
+            const std::size_t lead = raw.find_first_not_of(' ');
+            AddPiece({.Text = trimmed,
+                      .Colon = colon == std::string_view::npos ? colon : colon - start - lead,
+                      .MoreColons = moreColons,
+                      .UnclosedQuote = quoted},
+                     inGroup, list);
+            inGroup = inGroup || colon != std::string_view::npos;
+        }
         start = i + 1;
-        if (entry.empty()) {
-            continue;
-        }
-        if (quoted) {
-            list.Error = Refusal(AddressListError::Kind::UnclosedQuote, entry, entry);
-            break;
-        }
-        std::variant<Mailbox, AddressListError> parsed = ParseEntry(entry);
-        if (auto* error = std::get_if<AddressListError>(&parsed)) {
-            list.Error = std::move(*error);
-            break;
-        }
-        list.Entries.push_back(std::get<Mailbox>(std::move(parsed)));
+        colon = std::string_view::npos;
+        moreColons = false;
+        angled = false;
+        // Inside a group "," separates its members and ";" ends it; a group still open at the
+        // end of the text ends there, as readers take it.
+        inGroup = inGroup && c == ',';
     }
     if (!list.Error && list.Entries.empty()) {
         list.Error = Refusal(AddressListError::Kind::Empty, {}, {});

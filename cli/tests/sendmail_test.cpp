@@ -117,6 +117,33 @@ TEST(SendmailTest, HeaderRecipientsWithAFoldedBccAndALoneDotUnderI) {
               "more\r\n");
 }
 
+// A letter with only blind copies names nobody in To, as PHP's mail libraries write it: it goes
+// to the Bcc alone, with the To line as written and no Bcc line.
+TEST(SendmailTest, AnEmptyGroupInToSendsToTheBccAlone) {
+    const CaptureSmtpServer server;
+    StoreServer(server.Port());
+    const auto sent = RunSendmail({"-t", "-i"},
+                                  "From: Ivan <ivan@example.org>\n"
+                                  "To: undisclosed-recipients:;\n"
+                                  "Bcc: hidden@example.org\n"
+                                  "Subject: Report\n"
+                                  "\n"
+                                  "line\n");
+    ASSERT_EQ(sent.ExitCode, 0) << sent.Err;
+    EXPECT_EQ(sent.Err, "");
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].From, "ivan@example.org");
+    EXPECT_EQ(messages[0].To, std::vector<std::string>{"hidden@example.org"});
+    const std::string& data = messages[0].Data;
+    EXPECT_EQ(data.substr(data.find("\r\nFrom: ") + 2),
+              "From: Ivan <ivan@example.org>\r\n"
+              "To: undisclosed-recipients:;\r\n"
+              "Subject: Report\r\n"
+              "\r\n"
+              "line\r\n");
+}
+
 // A line of a lone "." ends the input without -i; the lines before go out as they are, the ones
 // that begin with "." dot-stuffed on the wire and whole at the server.
 TEST(SendmailTest, RecipientsFromArgumentsAndTheDotThatEndsTheInput) {
