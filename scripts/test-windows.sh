@@ -40,6 +40,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot --init
     /usr/lib/wine/wineserver64 --wait
 fi
+# One wine session for the whole run, its server and system processes started here with no
+# output of ours: started by a test's program, they would inherit that test's output, and ctest
+# would count the test as running, holding one of its slots, until the session ended.
+/usr/lib/wine/wineserver64 --kill 2>/dev/null || true  # a session an interrupted run left
+/usr/lib/wine/wineserver64 --persistent </dev/null >/dev/null 2>&1
+trap '/usr/lib/wine/wineserver64 --kill || true' EXIT
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 
 status=0
 (cd "$build" && ctest -j 4 --output-on-failure "$@") || status=$?
@@ -51,5 +58,4 @@ if [ ! -x "$linux_send" ]; then
     linux_send=$top/build/cli/quillpost-send
 fi
 "$top/scripts/compare-windows-send.sh" "$build/cli/quillpost-send.exe" "$linux_send" || status=$?
-/usr/lib/wine/wineserver64 --kill || true
 exit $status
