@@ -40,13 +40,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot --init
     /usr/lib/wine/wineserver64 --wait
 fi
-# One wine session for the whole run, its server and system processes started here with no
-# output of ours: started by a test's program, they would inherit that test's output, and ctest
-# would count the test as running, holding one of its slots, until the session ended.
+# One wine session for the whole run, held by a program of ours that keeps its desktop up: wine
+# closes a desktop that no program uses, and a test starting meanwhile finds none. The session's
+# own processes start here, with none of ctest's output: started by a test's program, they would
+# keep that test counted as running, holding one of ctest's slots, until the session ended.
 /usr/lib/wine/wineserver64 --kill 2>/dev/null || true  # a session an interrupted run left
-/usr/lib/wine/wineserver64 --persistent </dev/null >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver64 --kill || true' EXIT
-/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+exec 3< <(/usr/lib/wine/wine64 "$build/test_support/wine_desktop_holder.exe" 2>&1)
+read -r -u 3 ready || true
+if [ "${ready%$'\r'}" != ready ]; then
+    echo "wine started no session: $ready" >&2
+    exit 1
+fi
 
 status=0
 (cd "$build" && ctest -j 4 --output-on-failure "$@") || status=$?
