@@ -40,6 +40,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     /usr/lib/wine/wine64 wineboot --init
     /usr/lib/wine/wineserver64 --wait
 fi
+# One wine session for the whole run, held by a program of ours that keeps its desktop up: wine
+# closes a desktop that no program uses, and a test starting meanwhile finds none. The session's
+# own processes start here, with none of ctest's output: started by a test's program, they would
+# keep that test counted as running, holding one of ctest's slots, until the session ended.
+/usr/lib/wine/wineserver64 --kill 2>/dev/null || true  # a session an interrupted run left
+trap '/usr/lib/wine/wineserver64 --kill || true' EXIT
+exec 3< <(/usr/lib/wine/wine64 "$build/test_support/wine_desktop_holder.exe" 2>&1)
+read -r -u 3 ready || true
+if [ "${ready%$'\r'}" != ready ]; then
+    echo "wine started no session: $ready" >&2
+    exit 1
+fi
 
 status=0
 (cd "$build" && ctest -j 4 --output-on-failure "$@") || status=$?
@@ -51,5 +63,4 @@ if [ ! -x "$linux_send" ]; then
     linux_send=$top/build/cli/quillpost-send
 fi
 "$top/scripts/compare-windows-send.sh" "$build/cli/quillpost-send.exe" "$linux_send" || status=$?
-/usr/lib/wine/wineserver64 --kill || true
 exit $status

@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,10 +12,18 @@ namespace quillpost::testing::peer {
 using detail::Loopback;
 using detail::Native;
 
+std::optional<Address> LoopbackAt(const std::string& dotted, uint16_t port) {
+    return detail::LoopbackAt(dotted, port);
+}
+
 int OpenBound(Kind kind) {
+    return OpenBound(kind, Loopback(0));
+}
+
+int OpenBound(Kind kind, const Address& at) {
     const int s =
         socket(AF_INET, (kind == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Native(Loopback(0));
+    const sockaddr_in address = Native(at);
     if (s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(s);
         return -1;
@@ -23,8 +32,12 @@ int OpenBound(Kind kind) {
 }
 
 int ConnectTo(uint16_t port) {
+    return ConnectTo(Loopback(port));
+}
+
+int ConnectTo(const Address& to) {
     const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Native(Loopback(port));
+    const sockaddr_in address = Native(to);
     if (s >= 0 && connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(s);
         return -1;

@@ -1,6 +1,7 @@
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
+#include <ws2tcpip.h>
 // clang-format on
 
 #include "test_support/peer_socket.h"
@@ -31,10 +32,18 @@ SOCKET ToNative(int s) {
 
 }  // namespace
 
+std::optional<Address> LoopbackAt(const std::string& dotted, uint16_t port) {
+    return detail::LoopbackAt(dotted, port);
+}
+
 int OpenBound(Kind kind) {
+    return OpenBound(kind, Loopback(0));
+}
+
+int OpenBound(Kind kind, const Address& at) {
     Start();
     const SOCKET s = socket(AF_INET, kind == Kind::Stream ? SOCK_STREAM : SOCK_DGRAM, 0);
-    const sockaddr_in address = Native(Loopback(0));
+    const sockaddr_in address = Native(at);
     if (s != INVALID_SOCKET &&
         bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         closesocket(s);
@@ -44,9 +53,13 @@ int OpenBound(Kind kind) {
 }
 
 int ConnectTo(uint16_t port) {
+    return ConnectTo(Loopback(port));
+}
+
+int ConnectTo(const Address& to) {
     Start();
     const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = Native(Loopback(port));
+    const sockaddr_in address = Native(to);
     if (s != INVALID_SOCKET &&
         connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         closesocket(s);

@@ -1,15 +1,11 @@
 #include "test_support/scripted_smtp_server.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
 
-#include "test_support/loopback_address.h"
+#include "test_support/peer_socket.h"
 #include "test_support/test_certificates.h"
 #include "test_support/tls_server_channel.h"
 #include "tls/channel.h"
@@ -21,10 +17,12 @@ namespace {
 constexpr int kReadTimeoutMs = 10000;
 // Pause between two server lines, so that the client reads each as an arrival of its own.
 constexpr auto kArrivalGap = std::chrono::milliseconds(30);
+// How often a server still waiting for its client looks whether it is being destroyed: a
+// listener cannot be woken portably (Windows refuses to shut one down).
+constexpr int kAcceptSliceMs = 20;
 
-bool WaitReadable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return poll(&entry, 1, kReadTimeoutMs) == 1;
+bool WaitReadable(int socket) {
+    return peer::WaitReadable(socket, kReadTimeoutMs);
 }
 
 std::string Visible(std::string_view text) {
@@ -57,11 +55,6 @@ std::string WithLineEnds(std::string_view text) {
     return bytes;
 }
 
-void ResetConnection(int connection) {
-    const linger abort{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-}
-
 bool LineMatches(std::string_view expected, std::string_view line) {
     if (!expected.empty() && expected.back() == '*') {
         return line.starts_with(expected.substr(0, expected.size() - 1));
@@ -72,19 +65,22 @@ bool LineMatches(std::string_view expected, std::string_view line) {
 }  // namespace
 
 ScriptedSmtpServer::ScriptedSmtpServer(std::string script)
-    : script_(std::move(script)), listener_(BoundLoopbackSocket()) {
-    if (listen(listener_, 1) != 0) {
-        close(listener_);
+    : script_(std::move(script)), listener_(peer::OpenBound(peer::Kind::Stream)) {
+    if (listener_ < 0) {
+        throw std::runtime_error("cannot bind a socket to 127.0.0.1");
+    }
+    if (!peer::Listen(listener_, 1)) {
+        peer::Close(listener_);
         throw std::runtime_error("the scripted server cannot listen");
     }
-    port_ = BoundPort(listener_);
+    port_ = peer::LocalPort(listener_);
     thread_ = std::thread([this] { Play(); });
 }
 
 ScriptedSmtpServer::~ScriptedSmtpServer() {
-    shutdown(listener_, SHUT_RDWR);  // ends an accept that never got a client
+    stopping_ = true;  // ends the wait of a server that never got a client
     thread_.join();
-    close(listener_);
+    peer::Close(listener_);
 }
 
 bool ScriptedSmtpServer::Matched() const {
@@ -114,7 +110,9 @@ void ScriptedSmtpServer::Mismatch(std::string_view what) {
 }
 
 void ScriptedSmtpServer::Play() {
-    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    while (!stopping_ && !peer::WaitReadable(listener_, kAcceptSliceMs)) {
+    }
+    const int connection = stopping_ ? -1 : peer::Accept(listener_);
     if (connection < 0) {
         Mismatch("no client connected");
         done_ = true;
@@ -133,7 +131,7 @@ void ScriptedSmtpServer::Play() {
     if (open) {
         ReadUntilClosed(connection);
     }
-    close(connection);
+    peer::Close(connection);
     done_ = true;
 }
 
@@ -157,14 +155,14 @@ bool ScriptedSmtpServer::Step(int connection, std::string_view step) {
     }
     if (step.starts_with("R:")) {
         Record("R:");
-        ResetConnection(connection);
+        peer::SetAbortiveClose(connection);
         return false;
     }
     if (step.starts_with("H:")) {
         Record("H:");
-        shutdown(connection, SHUT_WR);
+        peer::ShutdownSending(connection);
         for (char chunk[65536];
-             WaitReadable(connection) && recv(connection, chunk, sizeof chunk, 0) > 0;) {
+             WaitReadable(connection) && peer::Receive(connection, chunk, sizeof chunk) > 0;) {
         }
         return false;
     }
@@ -261,7 +259,7 @@ bool ScriptedSmtpServer::ReadLine(int connection, std::string& line) {
 bool ScriptedSmtpServer::ReadMore(int connection) {
     char chunk[65536];
     timedOut_ = !WaitReadable(connection);
-    const ssize_t n = timedOut_ ? -1 : recv(connection, chunk, sizeof chunk, 0);
+    const long n = timedOut_ ? -1 : peer::Receive(connection, chunk, sizeof chunk);
     if (n <= 0) {
         return false;
     }
@@ -283,7 +281,7 @@ bool ScriptedSmtpServer::SendBytes(int connection, std::string_view bytes) {
         tls_->Write(bytes);
         wire = tls_->TakeOutgoing();
     }
-    return wire.empty() || send(connection, wire.data(), wire.size(), MSG_NOSIGNAL) >= 0;
+    return wire.empty() || peer::Send(connection, wire.data(), wire.size()) >= 0;
 }
 
 bool ScriptedSmtpServer::StartTls(int connection, std::string_view how) {

@@ -37,8 +37,8 @@ namespace quillpost::testing {
 //               "T: name refused" expects the client to refuse the handshake and say no more
 // After the last step the server reads until the client closes; whatever the client still sends
 // there is a mismatch, but for one QUIT first (a script that asserts the QUIT names it). Runs on a
-// thread of its own with blocking sockets, which close on exec so that a program under test started
-// as a child holds none of them.
+// thread of its own with blocking sockets, which on Linux close on exec so that a program under
+// test started as a child holds none of them.
 class ScriptedSmtpServer {
   public:
     // Listens on 127.0.0.1 with a port the system chooses and plays the script for the first
@@ -86,6 +86,7 @@ class ScriptedSmtpServer {
     std::string message_;
     bool matched_ = true;
     std::atomic<bool> done_ = false;
+    std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
 

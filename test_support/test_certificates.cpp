@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "test_support/child_process.h"
-
 namespace quillpost::testing {
 
 const TestCertificates& TestCertificates::Get() {
@@ -15,16 +13,8 @@ const TestCertificates& TestCertificates::Get() {
     return certificates;
 }
 
-TestCertificates::TestCertificates() {
-    ChildProcess make({"/bin/sh", QUILLPOST_CERTIFICATE_SCRIPT, folder_.Path().string()}, {});
-    const ChildProcess::Result result = make.Finish();
-    if (result.ExitCode != 0) {
-        throw std::runtime_error("making the test certificates failed: " + result.Err);
-    }
-}
-
 TestCertificates::Pair TestCertificates::PairOf(const std::string& name) const {
-    return {folder_.PathOf(name + ".pem"), folder_.PathOf(name + ".key")};
+    return {PathOf(name + ".pem"), PathOf(name + ".key")};
 }
 
 std::string TestCertificates::Fingerprint(const std::string& certificate) {

@@ -17,8 +17,8 @@ class UnansweredPort {
     UnansweredPort& operator=(const UnansweredPort&) = delete;
 
   private:
-    int listener_;
-    int filler_;  // the one connection the queue holds
+    int listener_ = -1;
+    int filler_ = -1;  // the one connection the queue holds
 };
 
 }  // namespace quillpost::testing

@@ -21,6 +21,7 @@
 #include "test_support/closed_port.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost {
 namespace {
@@ -108,20 +109,27 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
         std::string server;
         int32_t port;
         std::string error;
+        const char* wineDiffers = nullptr;  // why the case needs a real Windows run
     } cases[] = {
         {"", 25,
          "error: Нельзя подключиться к серверу «» на порт 25: адрес или порт недопустим (ошибка "
          "10049)."},
         {"127.0.0.1", 0,
          "error: Нельзя подключиться к серверу «127.0.0.1» на порт 0: адрес или порт недопустим "
-         "(ошибка 10049)."},
+         "(ошибка 10049).",
+         "wine starts a connect to port 0, which Windows refuses at once with 10049"},
         {"127.0.0.1", 70000, "error: Не удалось подключиться к серверу «127.0.0.1» (ошибка 6)."},
         // IDNA refuses the name: nothing is looked up.
         {"☃.quillpost.test", 25,
          "error: Нельзя подключиться к серверу «☃.quillpost.test»: такое имя сервера недопустимо "
          "(IDNA)."},
     };
+    const char* skipped = nullptr;
     for (const auto& c : cases) {
+        if (c.wineDiffers != nullptr && testing::UnderWine()) {
+            skipped = c.wineDiffers;
+            continue;
+        }
         SMTP smtp;
         SmtpEventLog log(smtp);
         Address(smtp, c.port);
@@ -130,6 +138,9 @@ TEST(SmtpTest, ConnectionThatCannotBeStartedIsReportedAtOnce) {
         EXPECT_EQ(log.Lines(), (Lines{c.error, "status: " + std::string(StepText(Step::Closed))}))
             << c.server;
         EXPECT_FALSE(smtp.Busy);
+    }
+    if (skipped != nullptr) {
+        GTEST_SKIP() << "needs a real Windows run: " << skipped;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "test_support/fake_dns_server.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/unanswered_port.h"
+#include "test_support/under_wine.h"
 
 namespace quillpost {
 namespace {
@@ -83,7 +84,10 @@ struct Fault {
     int32_t timeout = 0;
     Peer peer = Peer::Matches;
     Login login = Login::None;
+    const char* wineDiffers = nullptr;  // why the case needs a real Windows run
 };
+
+constexpr const char* kWineReset = "wine gives FD_CLOSE with error 0 and recv 0 after a reset";
 
 std::ostream& operator<<(std::ostream& out, const Fault& fault) {
     return out << fault.name;
@@ -122,13 +126,16 @@ std::vector<Fault> Faults() {
          PipelinedEnvelope() + "S: 250 sender ok<CRLF>250 recipient ok\nX:\n",
          Closed(StepText(Step::StartingData)) + ".", 0, Peer::Matches, Login::Given},
         {"reset_after_the_pipelined_envelope", PipelinedEnvelope() + "R:\n",
-         Reset(StepText(Step::SettingSender)), 0, Peer::Matches, Login::Given},
+         Reset(StepText(Step::SettingSender)), 0, Peer::Matches, Login::Given, kWineReset},
         {"silence_after_the_pipelined_envelope", PipelinedEnvelope(),
          "error: Сервер не ответил за 1 с на шаге «[5/9] Установка отправителя».", 1, Peer::Matches,
          Login::Given},
-        {"reset_before_the_greeting", "R:\n", Reset("Подключение к серверу")},
-        {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(StepText(Step::SettingSender))},
-        {"reset_after_the_message", UpTo(5) + "R:\n", Reset(StepText(Step::SendingMessage))},
+        {"reset_before_the_greeting", "R:\n", Reset("Подключение к серверу"), 0, Peer::Matches,
+         Login::None, kWineReset},
+        {"reset_after_mail_from", UpTo(2) + "R:\n", Reset(StepText(Step::SettingSender)), 0,
+         Peer::Matches, Login::None, kWineReset},
+        {"reset_after_the_message", UpTo(5) + "R:\n", Reset(StepText(Step::SendingMessage)), 0,
+         Peer::Matches, Login::None, kWineReset},
         {"silence_after_the_greeting", UpTo(1),
          "error: Сервер не ответил за 1 с на шаге «[1/9] Идентификация».", 1},
         {"silence_after_the_end_of_data", UpTo(5),
@@ -200,6 +207,9 @@ class SmtpFaultTest : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(SmtpFaultTest, EndsOnceAndTheNextSendWorks) {
     const Fault& fault = GetParam();
+    if (fault.wineDiffers != nullptr && testing::UnderWine()) {
+        GTEST_SKIP() << "needs a real Windows run: " << fault.wineDiffers;
+    }
     ScriptedSmtpServer server(fault.script);
     SMTP smtp;
     SmtpEventLog log(smtp);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -22,6 +20,7 @@
 #include "mail_sender/tests/smtp_test_message.h"
 #include "socket_control/winsock.h"
 #include "socket_service/loop/message_loop.h"
+#include "test_support/loop_work_wait.h"
 #include "test_support/scripted_smtp_server.h"
 #include "test_support/temporary_folder.h"
 
@@ -359,10 +358,7 @@ class DrainingHost : public platform::HostEvents {
             platform::RunUntil(done_, std::chrono::seconds(15));
         }
     }
-    void WaitFor(std::chrono::milliseconds timeout) override {
-        pollfd loop{platform::PollDescriptor(), POLLIN, 0};
-        poll(&loop, 1, static_cast<int>(timeout.count()));
-    }
+    void WaitFor(std::chrono::milliseconds timeout) override { testing::WaitForLoopWork(timeout); }
     void Wake() override {}
 
   private:
