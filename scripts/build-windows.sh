@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: scripts/build-windows.sh — cross-builds Quillpost for 64-bit Windows with Debian's
-# mingw-w64. Installs the cross compilers, wine64 and the autotools; builds c-ares, libsodium,
-# OpenSSL, libidn2 and qtbase from Debian's own source packages into a prefix cached outside the
+# mingw-w64. Installs the cross compilers, wine64 and the autotools; builds c-ares, OpenSSL,
+# libidn2 and qtbase from Debian's own source packages into a prefix cached outside the
 # clone (${XDG_CACHE_HOME:-~/.cache}/quillpost-windows, keyed by the source versions, so a second
 # run reuses it), then cross-builds both programs into build-windows/ and writes
 # build-windows/quillpost-windows-x86_64.zip. QUILLPOST_WINDOWS_DEPS_ONLY=1 stops after the
@@ -35,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}"
 fi
 
-deps=(c-ares libsodium openssl libidn2 qt6-base)
+deps=(c-ares openssl libidn2 qt6-base)
 sources=$cache/sources
 mkdir -p "$sources"
 
@@ -143,7 +143,6 @@ build_c-ares() {
     cmake_dep "$1" "$2" -DCARES_SHARED=ON -DCARES_STATIC=OFF -DCARES_BUILD_TOOLS=OFF \
         -DCMAKE_C_FLAGS=-DINADDRSZ=4
 }
-build_libsodium() { autotools_dep "$1" "$2"; }
 build_libidn2() { autotools_dep "$1" "$2" --disable-doc --disable-nls --without-libiconv-prefix; }
 build_openssl() {
     (cd "$2" && "$1/Configure" mingw64 --cross-compile-prefix=$host- --prefix="$prefix" \
