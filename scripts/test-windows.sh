@@ -53,8 +53,11 @@ if [ "${ready%$'\r'}" != ready ]; then
     exit 1
 fi
 
+# Now and then wine ends a program at its start, before it prints anything (a test "fails" in
+# 0.00 s with no output; about one run of the whole suite in twenty). A test is run a second time
+# when it fails; one that fails twice fails the run.
 status=0
-(cd "$build" && ctest -j 4 --output-on-failure "$@") || status=$?
+(cd "$build" && ctest -j 4 --output-on-failure --repeat until-pass:2 "$@") || status=$?
 
 # The command's messages against the Linux build's: scripts/test.sh's build when there is one.
 linux_send=$top/build-test/cli/quillpost-send
